@@ -33,10 +33,7 @@ int main(int argc, char** argv) {
     int found = 0;
     for (std::uint32_t i = 1; i <= header.EntryCount; ++i) {
       const PackEntry entry = ReadPackEntry(index, i);
-      if (std::none_of(kCharacterEntryNames.begin(), kCharacterEntryNames.end(),
-                       [&](const char* name) { return entry.Name == name; })) {
-        continue;
-      }
+      if (FindRecipe(entry.Name) == nullptr) continue;
       if (entry.Size > data.Size()) throw std::runtime_error(entry.Name + ": entry too large");
       std::vector<std::uint8_t> bytes(entry.Size);
       data.Seek(entry.Offset);
@@ -50,7 +47,7 @@ int main(int argc, char** argv) {
       std::cout << path << '\n';
       ++found;
     }
-    return found == static_cast<int>(kCharacterEntryNames.size()) ? 0 : 1;
+    return found == static_cast<int>(CharacterRecipes().size()) ? 0 : 1;
   } catch (const std::exception& error) {
     std::cerr << "popuran-decode-entries: " << error.what() << '\n';
     return 4;

@@ -127,9 +127,9 @@ void CheckAfterRun(const TScratch& s, const fuzz::TArchiveInput& input) {
   ExpectOnly(s.tool,
              {"C00210090.BM2.bmp", "C00210080.BM2.bmp", "C00210200.BM2.bmp", "C00210110.BM2.bmp"});
   if (fs::exists(s.outDir)) {
-    ExpectOnly(s.outDir, {"001.BMP", "002.BMP", "003.BMP", kNadFileName});
+    ExpectOnly(s.outDir, {"001.BMP", "002.BMP", "003.BMP", "000.NAD"});
     for (const char* name : {"001.BMP", "002.BMP", "003.BMP"}) ExpectSize(s.outDir / name, 76854);
-    const fs::path nad = s.outDir / kNadFileName;
+    const fs::path nad = s.outDir / "000.NAD";
     if (fs::exists(nad)) {
       const TNadInspection inspection = InspectNad(ReadWholeFile(nad.string()));
       if (!inspection.Sound()) fuzz::Finding("000.NAD is not sound: " + inspection.Verdict);

@@ -4,7 +4,6 @@
 
 #include "app/Messages.h"
 #include "archive/Bm2.h"
-#include "imaging/ImageRecipe.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 
@@ -59,40 +58,62 @@ TRunOutcome TConversionRun::ExecClick(TUserInterface& ui) {
     return TRunOutcome::Cancelled;
   }
   ForceDirectories(FOutDir);
-  if (MakeCharacter() == 0) {
-    if (ui.MessageBox(kCompletedText, kMessageCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) {
-      ui.StartProgram(ui.DestText());
-    }
-    ui.CloseWindow();
-    return TRunOutcome::Completed;
+  switch (MakeCharacter()) {
+    case 0:
+      if (ui.MessageBox(kCompletedText, kMessageCaption, MB_OKCANCEL | MB_ICONINFORMATION) ==
+          IDOK) {
+        ui.StartProgram(ui.DestText());
+      }
+      ui.CloseWindow();
+      return TRunOutcome::Completed;
+    case 2:
+      ui.MessageBox(kIncompleteText, kMessageCaption, MB_OK | MB_ICONWARNING);
+      return TRunOutcome::Incomplete;
+    default:
+      ui.MessageBox(kNotPackText, kMessageCaption, MB_OK | MB_ICONWARNING);
+      return TRunOutcome::NotPackArchive;
   }
-  ui.MessageBox(kNotPackText, kMessageCaption, MB_OK | MB_ICONWARNING);
-  return TRunOutcome::NotPackArchive;
 }
 
 std::int32_t TConversionRun::MakeCharacter() {
-  // The streams live only while the archive is walked; an error releases them on its way out,
-  // so the next run can open the files again.
-  struct TStreamsGuard {
+  // The streams live only while the archive is walked, and the staged outputs only until they
+  // are committed: an error releases both on its way out, so the next run can open the files
+  // again and the output folder keeps the set it had.
+  struct TWalkGuard {
     TConversionRun& run;
-    ~TStreamsGuard() {
+    ~TWalkGuard() {
+      run.FOutputs.Discard();
       run.FDataStream.reset();
       run.FIndexStream.reset();
     }
   } guard{*this};
 
+  const std::span<const ImageRecipe> recipes = CharacterRecipes();
+  FMissingEntries.clear();
+  FPlace = {{}, FIndexFile};
   FIndexStream = std::make_unique<TFileStream>(FIndexFile);
   const PackHeader header = ReadPackHeader(*FIndexStream);
   if (!IsPackArchive(header)) return 1;
+  FPlace.File = FDataFile;
   FDataStream = std::make_unique<TFileStream>(FDataFile);
+  std::vector<bool> met(recipes.size(), false);
   for (std::uint32_t i = 1; i <= header.EntryCount; ++i) {
+    FPlace = {{}, FIndexFile};
     const PackEntry entry = ReadPackEntry(*FIndexStream, i);
-    const bool wanted = std::any_of(kCharacterEntryNames.begin(), kCharacterEntryNames.end(),
-                                    [&](const char* name) { return entry.Name == name; });
-    if (!wanted) continue;
+    const ImageRecipe* recipe = FindRecipe(entry.Name);
+    if (recipe == nullptr) continue;
+    met[static_cast<std::size_t>(recipe - recipes.data())] = true;
+    FPlace = {entry.Name, FDataFile};
     const std::string intermediatePath = ConvertBm2ToBmp(entry);
-    ApplyRecipe(entry.Name, intermediatePath);
+    FPlace.File = intermediatePath;
+    ApplyRecipe(*recipe, intermediatePath);
   }
+  for (std::size_t k = 0; k < recipes.size(); ++k) {
+    if (!met[k]) FMissingEntries.push_back(recipes[k].EntryName);
+  }
+  if (!FMissingEntries.empty()) return 2;
+  FPlace = {{}, FOutDir};
+  FOutputs.Commit();
   return 0;
 }
 
@@ -100,14 +121,19 @@ std::string TConversionRun::ConvertBm2ToBmp(const PackEntry& entry) {
   return popuran::ConvertBm2ToBmp(*FDataStream, entry, FToolDir);
 }
 
-void TConversionRun::ApplyRecipe(const std::string& entryName,
-                                 const std::string& intermediatePath) {
-  popuran::ApplyRecipe(entryName, intermediatePath, FOutDir,
-                       [this](const TBitmap& thumbnail) { WriteNadFile(thumbnail); });
+void TConversionRun::ApplyRecipe(const ImageRecipe& recipe, const std::string& intermediatePath) {
+  const TBitmap thumbnail = popuran::ApplyRecipe(recipe, intermediatePath);
+  const std::string path = FOutDir + recipe.OutputName;
+  FPlace.File = path;
+  if (recipe.CharacterFile) {
+    WriteNadFile(thumbnail, path);
+  } else {
+    FOutputs.Stage(path, thumbnail.SaveToBytes());
+  }
 }
 
-void TConversionRun::WriteNadFile(const TBitmap& thumbnail) {
-  popuran::WriteNadFile(thumbnail, FNadHeader, FNadTail, FOutDir);
+void TConversionRun::WriteNadFile(const TBitmap& thumbnail, const std::string& path) {
+  FOutputs.Stage(path, BuildNadImage(thumbnail, FNadHeader, FNadTail));
 }
 
 }  // namespace popuran

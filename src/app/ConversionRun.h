@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/UserInterface.h"
 #include "archive/Pack.h"
 #include "charfile/NadFile.h"
+#include "imaging/ImageRecipe.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
 
@@ -19,12 +21,18 @@ namespace popuran {
 
 // How a run ended, when no error ended it.
 enum class TRunOutcome {
-  Completed,       // the archive was walked to its end
+  Completed,       // the archive was walked to its end and the whole set written
   NotPackArchive,  // the index does not begin with "PACK"
+  Incomplete,      // the archive lacked at least one of the four pictures; nothing was written
   IndexNotFound,
   DataNotFound,
   ExecutableNotFound,
   Cancelled,  // the confirmation was not answered with OK
+};
+
+struct TRunPlace {
+  std::string Entry;  // empty outside an entry
+  std::string File;
 };
 
 class TConversionRun {
@@ -40,9 +48,18 @@ class TConversionRun {
   // every stream and picture of the run released (see ShowErrorReport).
   TRunOutcome ExecClick(TUserInterface& ui);
 
-  // Walks the archive: 0 when the index is a PACK archive and was walked to its end, 1 when it
-  // does not begin with "PACK".
+  // Walks the archive and writes the character set: 0 when the index is a PACK archive that was
+  // walked to its end and held all four pictures, 1 when it does not begin with "PACK", 2 when
+  // one of the pictures was missing. The four output files replace the earlier set together,
+  // and only after a walk that made all of them; any other ending leaves the output folder as
+  // it was.
   std::int32_t MakeCharacter();
+
+  // The entries the last walk did not meet, in the order of the recipes.
+  const std::vector<std::string>& MissingEntries() const { return FMissingEntries; }
+  // Where the last walk was when it ended: the entry it was handling and the file it was reading
+  // or writing, to tell the user where an error happened.
+  const TRunPlace& Place() const { return FPlace; }
 
   const std::string& IndexFile() const { return FIndexFile; }
   const std::string& DataFile() const { return FDataFile; }
@@ -51,8 +68,8 @@ class TConversionRun {
 
  private:
   std::string ConvertBm2ToBmp(const PackEntry& entry);
-  void ApplyRecipe(const std::string& entryName, const std::string& intermediatePath);
-  void WriteNadFile(const TBitmap& thumbnail);
+  void ApplyRecipe(const ImageRecipe& recipe, const std::string& intermediatePath);
+  void WriteNadFile(const TBitmap& thumbnail, const std::string& path);
 
   std::unique_ptr<TFileStream> FIndexStream;
   std::unique_ptr<TFileStream> FDataStream;
@@ -62,6 +79,9 @@ class TConversionRun {
   TNadHeader FNadHeader{};
   TNadTail FNadTail{};
   std::string FToolDir;
+  TStagedSet FOutputs;  // the set being made, while MakeCharacter runs
+  std::vector<std::string> FMissingEntries;
+  TRunPlace FPlace;
 };
 
 // The output folder for an executable: its folder, then "B" between two separators. A relative
@@ -78,9 +98,5 @@ void ShowErrorReport(TUserInterface& ui, const std::string& errorText);
 // Runs an event handler as the application runs each of them: an error that leaves it is shown
 // as the error report, and the window stays open. False when an error was reported.
 bool CallHandler(TUserInterface& ui, const std::function<void()>& handler);
-
-// The names of the four entries that make up the character.
-inline constexpr std::array<const char*, 4> kCharacterEntryNames = {
-    "C00210090.BM2", "C00210080.BM2", "C00210200.BM2", "C00210110.BM2"};
 
 }  // namespace popuran

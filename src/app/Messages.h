@@ -17,5 +17,7 @@ inline constexpr const char* kConfirmNote =
     "（実行前に窓辺のこびとが実行中なら終了してください）　　";
 inline constexpr const char* kCompletedText = "成功した模様です。窓辺のこびとを起動します　　";
 inline constexpr const char* kNotPackText = "ToHeart2ファイルではありませんでした　　";
+inline constexpr const char* kIncompleteText =
+    "ToHeart2ファイルにキャラクタ画像がそろっていませんでした　　";
 
 }  // namespace popuran

@@ -112,10 +112,4 @@ std::vector<std::uint8_t> BuildNadImage(const TBitmap& thumbnail, const TNadHead
   return std::move(stream.Memory());
 }
 
-void WriteNadFile(const TBitmap& thumbnail, const TNadHeader& header, const TNadTail& tail,
-                  const std::string& outDir) {
-  const std::vector<std::uint8_t> bytes = BuildNadImage(thumbnail, header, tail);
-  WriteWholeFile(outDir + kNadFileName, bytes);
-}
-
 }  // namespace popuran

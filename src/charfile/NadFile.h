@@ -21,7 +21,6 @@ inline constexpr std::size_t kNadColorTableOffset = 263;
 inline constexpr std::size_t kNadPixelOffset = 1287;
 inline constexpr std::size_t kNadTailOffset = 41287;
 inline constexpr std::int32_t kNadSide = 200;  // the picture's width and height
-inline constexpr const char* kNadFileName = "000.NAD";
 
 using TNadHeader = std::array<std::uint8_t, kNadHeaderSize>;
 using TNadTail = std::array<std::uint8_t, kNadTailSize>;
@@ -38,9 +37,5 @@ void SetUpNadHeader(TNadHeader& header, TNadTail& tail);
 // raises TAssertionFailure, since the constant header could not describe it.
 std::vector<std::uint8_t> BuildNadImage(const TBitmap& thumbnail, const TNadHeader& header,
                                         const TNadTail& tail);
-
-// Builds the file and only then writes it as outDir + "000.NAD".
-void WriteNadFile(const TBitmap& thumbnail, const TNadHeader& header, const TNadTail& tail,
-                  const std::string& outDir);
 
 }  // namespace popuran

@@ -16,6 +16,7 @@ inline constexpr int kExitNotPack = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitCancelled = 3;
 inline constexpr int kExitError = 4;
+inline constexpr int kExitIncomplete = 5;  // the archive lacked some of the character's pictures
 
 // The preview needs the PNG writer, which a build may leave out; the preview command and the
 // demo then only say so.
@@ -26,6 +27,11 @@ inline constexpr bool kPreviewAvailable = true;
 #endif
 inline constexpr const char* kPreviewUnavailableText =
     "the preview is not in this build (it was built without libpng)";
+
+// When the output names the same file as one of the inputs (a hard link or another spelling
+// included), says so on err and returns true: writing it would destroy the input.
+bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs,
+                     std::ostream& err);
 
 int RunConvertCommand(const TArguments& args, std::istream& in, std::ostream& out,
                       std::ostream& err);

@@ -13,6 +13,13 @@ namespace {
 constexpr const char* kConvertUsage =
     "usage: popuran-cli convert [--yes] [--launch | --no-launch] [--work-dir DIR] INDEX_FILE "
     "COMPANION_EXE";
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
 }  // namespace
 
 int RunConvertCommand(const TArguments& args, std::istream& in, std::ostream& out,
@@ -55,21 +62,36 @@ int RunConvertCommand(const TArguments& args, std::istream& in, std::ostream& ou
   ui.SetLaunch(launch);
   TConversionRun run(AbsolutePath(workDir));
   run.FormCreate();
+  // Each message keeps the tool's own text alone on its line; the line after it tells where.
   try {
     switch (run.ExecClick(ui)) {
       case TRunOutcome::Completed:
         return kExitOk;
       case TRunOutcome::NotPackArchive:
+        err << "  index: " << run.IndexFile() << '\n';
         return kExitNotPack;
+      case TRunOutcome::Incomplete:
+        err << "  missing entries: " << JoinNames(run.MissingEntries()) << " (index "
+            << run.IndexFile() << ")\n";
+        return kExitIncomplete;
       case TRunOutcome::Cancelled:
         return kExitCancelled;
       case TRunOutcome::IndexNotFound:
+        err << "  looked for: " << run.IndexFile() << '\n';
+        return kExitUsage;
       case TRunOutcome::DataNotFound:
+        err << "  looked for: " << run.DataFile() << '\n';
+        return kExitUsage;
       case TRunOutcome::ExecutableNotFound:
+        err << "  looked for: " << ui.DestText() << '\n';
         return kExitUsage;
     }
   } catch (const std::exception& error) {
     ShowErrorReport(ui, error.what());
+    const TRunPlace& place = run.Place();
+    err << "  ";
+    if (!place.Entry.empty()) err << "entry " << place.Entry << ", ";
+    err << "file " << place.File << '\n';
   }
   return kExitError;
 }

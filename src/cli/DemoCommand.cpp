@@ -36,12 +36,12 @@ int RunDemoCommand(const TArguments& args, std::ostream& out, std::ostream& err)
       out, err);
   if (status != kExitOk) return status;
 
-  for (const char* name : kCharacterEntryNames) {
-    out << "intermediate: " << IntermediatePath(workDir, name) << '\n';
+  for (const ImageRecipe& recipe : CharacterRecipes()) {
+    out << "intermediate: " << IntermediatePath(workDir, recipe.EntryName) << '\n';
   }
   const std::string outDir = OutputDirFor(paths.companionExe);
-  for (const char* name : {"001.BMP", "002.BMP", "003.BMP", kNadFileName}) {
-    out << "output: " << outDir << name << '\n';
+  for (const ImageRecipe& recipe : CharacterRecipes()) {
+    out << "output: " << outDir << recipe.OutputName << '\n';
   }
   if (!kPreviewAvailable) {
     out << "preview: " << kPreviewUnavailableText << '\n';

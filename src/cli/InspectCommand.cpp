@@ -112,6 +112,7 @@ int RunInspectCommand(const TArguments& args, std::ostream& out, std::ostream& e
     err << kInspectUsage;
     return kExitUsage;
   }
+  if (extract && OutputIsAnInput(*extract, {*file}, err)) return kExitUsage;
 
   try {
     // A character file has a fixed length; of a longer file only that much is read.

@@ -40,6 +40,7 @@ int RunNadCommand(const TArguments& args, std::ostream& out, std::ostream& err) 
   }
   const std::string& picturePath = args[0];
   const std::string& outPath = args[1];
+  if (OutputIsAnInput(outPath, {picturePath}, err)) return kExitUsage;
   try {
     TBitmap picture;
     picture.LoadFromFile(picturePath);

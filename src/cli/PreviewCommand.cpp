@@ -10,6 +10,7 @@
 #include "charfile/NadFile.h"
 #include "charfile/NadInspect.h"
 #include "cli/Commands.h"
+#include "imaging/ImageRecipe.h"
 #include "platform/Bitmap.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
@@ -43,17 +44,20 @@ TBitmap LoadPicture(const std::string& path) {
   return picture;
 }
 
+// The folder followed by a separator, for the names of the set's files.
+std::string FolderPrefix(const std::string& folder) {
+  return folder.back() == PathSeparator() ? folder : folder + PathSeparator();
+}
+
 // The pictures of one sheet, as 24-bit pictures in the order they are shown. A failure names
 // the file it came from.
 std::vector<TBitmap> LoadCharacterSet(const std::string& folder) {
-  std::string prefix = folder;
-  if (prefix.back() != PathSeparator()) prefix += PathSeparator();
+  const std::string prefix = FolderPrefix(folder);
   std::vector<TBitmap> pictures;
-  for (const char* name : {"001.BMP", "002.BMP", "003.BMP", kNadFileName}) {
-    const std::string path = prefix + name;
+  for (const ImageRecipe& recipe : CharacterRecipes()) {
+    const std::string path = prefix + recipe.OutputName;
     try {
-      const bool isNad = std::strcmp(name, kNadFileName) == 0;
-      pictures.push_back(isNad ? LoadNadPicture(path) : LoadPicture(path));
+      pictures.push_back(recipe.CharacterFile ? LoadNadPicture(path) : LoadPicture(path));
     } catch (const TOpenError&) {
       throw;  // its text names the file already
     } catch (const std::exception& error) {
@@ -137,6 +141,11 @@ int RunPreviewCommand(const TArguments& args, std::ostream& /*out*/, std::ostrea
     err << "usage: popuran-cli preview B_FOLDER OUT.png\n";
     return kExitUsage;
   }
+  std::vector<std::string> inputs;
+  for (const ImageRecipe& recipe : CharacterRecipes()) {
+    inputs.push_back(FolderPrefix(args[0]) + recipe.OutputName);
+  }
+  if (OutputIsAnInput(args[1], inputs, err)) return kExitUsage;
   try {
     const std::vector<std::uint8_t> png = EncodePng(ComposeSheet(LoadCharacterSet(args[0])));
     // Written in one piece through a temporary file, so a failure leaves no partial picture.

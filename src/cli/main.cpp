@@ -36,7 +36,8 @@ constexpr const char* kHelp =
     "      Writes a contact sheet of a character set as a PNG picture.\n"
     "\n"
     "exit status: 0 done; 1 the index is not a PACK archive; 2 usage error or a path not found;\n"
-    "             3 cancelled at the confirmation; 4 an error ended the run\n";
+    "             3 cancelled at the confirmation; 4 an error ended the run; 5 the archive\n"
+    "             lacked some of the character's pictures (nothing was written)\n";
 
 // A run makes and drops pictures of a few hundred kilobytes one after another. By default glibc
 // maps each such block afresh and unmaps it when it is freed, so every picture pays for new

@@ -1,6 +1,7 @@
 #include "imaging/ImageRecipe.h"
 
 #include "imaging/ImageExtract.h"
+#include "platform/Stream.h"
 
 namespace popuran {
 
@@ -15,15 +16,16 @@ const std::vector<ImageRecipe>& Recipes() {
     const std::vector<TPoint> poseSeeds = {{0, 0},    {130, 100}, {36, 120}, {53, 110},
                                            {94, 111}, {102, 114}, {107, 116}};
     return std::vector<ImageRecipe>{
-        {"C00210090.BM2", kPoseCrop, 326, 160, poseSeeds, kPosePatch, "001.BMP"},
-        {"C00210080.BM2", kPoseCrop, 326, 160, poseSeeds, kPosePatch, "002.BMP"},
+        {"C00210090.BM2", kPoseCrop, 326, 160, poseSeeds, kPosePatch, "001.BMP", false},
+        {"C00210080.BM2", kPoseCrop, 326, 160, poseSeeds, kPosePatch, "002.BMP", false},
         {"C00210200.BM2",
          {0, 11, 326, 336},
          326,
          160,
          {{0, 0}, {130, 100}, {46, 120}, {51, 110}, {46, 116}, {100, 113}, {103, 113}},
          std::nullopt,
-         "003.BMP"},
+         "003.BMP",
+         false},
         {"C00210110.BM2",
          {37, 28, 388, 379},
          352,
@@ -40,7 +42,8 @@ const std::vector<ImageRecipe>& Recipes() {
           {143, 123},
           {160, 10}},
          std::nullopt,
-         std::nullopt},
+         "000.NAD",
+         true},
     };
   }();
   return recipes;
@@ -60,6 +63,10 @@ TBitmap WhiteSquare(std::int32_t side) {
 
 }  // namespace
 
+std::span<const ImageRecipe> CharacterRecipes() {
+  return Recipes();
+}
+
 const ImageRecipe* FindRecipe(const std::string& entryName) {
   for (const ImageRecipe& recipe : Recipes()) {
     if (recipe.EntryName == entryName) return &recipe;
@@ -74,24 +81,19 @@ void PaintBackground(TBitmap& thumbnail, const ImageRecipe& recipe) {
   if (recipe.PatchRect) thumbnail.FillRect(*recipe.PatchRect);
 }
 
-void ApplyRecipe(const std::string& entryName, const std::string& intermediatePath,
-                 const std::string& outDir,
-                 const std::function<void(const TBitmap&)>& writeNadFile) {
+TBitmap ApplyRecipe(const ImageRecipe& recipe, const std::string& intermediatePath) {
   // Each picture lives only as long as it is needed: the decoded picture until the square is
   // cut out of it, the square until it is written. Every new page of memory costs more than the
   // work done on it, so the fewer pictures are alive at once, the faster the run.
-  const ImageRecipe* recipe = nullptr;
   std::vector<std::uint8_t> squareFile;
   {
     TBitmap picture;
     picture.LoadFromFile(intermediatePath);
     // The crop reads an 8-bit picture's colours through its colour table, which gives the square
     // the same pixels as converting the whole picture to 24 bits first, without the copy.
-    recipe = FindRecipe(entryName);
-    if (recipe == nullptr) return;
-    const std::int32_t side = recipe->SquareSize;
+    const std::int32_t side = recipe.SquareSize;
     TBitmap square = WhiteSquare(side);
-    square.CopyRect(TRect{0, 0, side, side}, picture, recipe->CropRect);
+    square.CopyRect(TRect{0, 0, side, side}, picture, recipe.CropRect);
     picture = TBitmap();
     squareFile = square.SaveToBytes();
   }
@@ -99,16 +101,12 @@ void ApplyRecipe(const std::string& entryName, const std::string& intermediatePa
   WriteScratchFile(intermediatePath, squareFile);
   squareFile = std::vector<std::uint8_t>();
 
-  TBitmap thumbnail = WhiteSquare(recipe->ThumbSize);
+  TBitmap thumbnail = WhiteSquare(recipe.ThumbSize);
   // A failed scaling leaves the thumbnail white; the rest goes on regardless, so the output
   // files are always written.
   ExtractThumbnail(intermediatePath, thumbnail, kThumbnailFlags);
-  PaintBackground(thumbnail, *recipe);
-  if (recipe->OutputName) {
-    thumbnail.SaveToFile(outDir + *recipe->OutputName);
-  } else {
-    writeNadFile(thumbnail);
-  }
+  PaintBackground(thumbnail, recipe);
+  return thumbnail;
 }
 
 }  // namespace popuran

@@ -1,8 +1,8 @@
 // The fixed recipes that turn each decoded picture into one picture of the character set.
 #pragma once
 
-#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,8 +17,13 @@ struct ImageRecipe {
   std::int32_t ThumbSize;
   std::vector<TPoint> Seeds;
   std::optional<TRect> PatchRect;
-  std::optional<std::string> OutputName;  // none: the thumbnail goes to the character file
+  std::string OutputName;  // the file it becomes in the character set's folder
+  bool CharacterFile;      // true: the picture goes into the character file, not a bitmap file
 };
+
+// The four recipes, one for each entry that makes up the character, in the order of their
+// output files: the three pictures, then the character file.
+std::span<const ImageRecipe> CharacterRecipes();
 
 // The recipe of an entry, compared byte for byte, or nullptr.
 const ImageRecipe* FindRecipe(const std::string& entryName);
@@ -28,11 +33,8 @@ const ImageRecipe* FindRecipe(const std::string& entryName);
 void PaintBackground(TBitmap& thumbnail, const ImageRecipe& recipe);
 
 // Loads the intermediate file, crops into the square, writes the square over the intermediate
-// file, scales it, paints the background lime and writes the output picture into outDir, or
-// hands the thumbnail to writeNadFile. Does nothing after the load for an entry without a
-// recipe. Errors of loading and saving pass through.
-void ApplyRecipe(const std::string& entryName, const std::string& intermediatePath,
-                 const std::string& outDir,
-                 const std::function<void(const TBitmap&)>& writeNadFile);
+// file, scales it and paints the background lime: the finished 24-bit picture, which the caller
+// writes as the recipe's output. Errors of loading and saving pass through.
+TBitmap ApplyRecipe(const ImageRecipe& recipe, const std::string& intermediatePath);
 
 }  // namespace popuran

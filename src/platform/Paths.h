@@ -28,6 +28,11 @@ std::string ExtractFileDir(const std::string& path, TPathFlavour flavour = kNati
 // True only when a file of that name exists; a folder gives false.
 bool FileExists(const std::string& path);
 
+// True when both paths name one existing file, however they are spelt: compared by the file's
+// identity (device and inode, or volume and file index), so a hard link or another spelling of
+// the same name counts. False when either does not exist.
+bool SameFile(const std::string& a, const std::string& b);
+
 // True when a folder of that name exists.
 bool DirectoryExists(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Error.h"
+#include "platform/Paths.h"
 
 namespace popuran {
 
@@ -45,10 +46,6 @@ std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
   return count;
 }
 
-void TMemoryStream::SaveToFile(const std::string& path) const {
-  WriteWholeFile(path, FData);
-}
-
 namespace {
 constexpr std::size_t kFileBufferSize = 16 * 1024;
 }  // namespace
@@ -87,6 +84,56 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
   file.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
+}
+
+void TStagedSet::Stage(const std::string& path, std::span<const std::uint8_t> bytes) {
+  TStagedFile file = StageFile(path, bytes);
+  const auto earlier = std::find_if(FFiles.begin(), FFiles.end(),
+                                    [&](const TStagedFile& f) { return f.Path == path; });
+  if (earlier == FFiles.end()) {
+    FFiles.push_back(std::move(file));
+  } else {
+    DiscardStagedFile(*earlier);
+    *earlier = std::move(file);
+  }
+}
+
+void TStagedSet::Commit() {
+  FlushStagedFiles(FFiles);
+  std::vector<std::string> folders;
+  // Each file leaves the set as soon as it is moved, so a failed move leaves only the files
+  // still waiting to be removed by Discard.
+  while (!FFiles.empty()) {
+    TStagedFile file = std::move(FFiles.front());
+    FFiles.erase(FFiles.begin());
+    try {
+      MoveStagedFile(file);
+    } catch (...) {
+      Discard();
+      throw;
+    }
+    std::string folder = ExtractFileDir(file.Path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(std::move(folder));
+    }
+  }
+  for (const std::string& folder : folders) SyncFolder(folder);
+}
+
+void TStagedSet::Discard() noexcept {
+  for (TStagedFile& file : FFiles) DiscardStagedFile(file);
+  FFiles.clear();
+}
+
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  TStagedSet file;
+  file.Stage(path, bytes);
+  file.Commit();
+}
+
+void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  TStagedFile file = StageFile(path, bytes);
+  MoveStagedFile(file);
 }
 
 }  // namespace popuran

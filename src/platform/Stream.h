@@ -43,8 +43,6 @@ class TMemoryStream : public TStream {
 
   const std::vector<std::uint8_t>& Memory() const { return FData; }
   std::vector<std::uint8_t>& Memory() { return FData; }
-  // Writes the whole content to a file that is created or replaced.
-  void SaveToFile(const std::string& path) const;
 
  private:
   std::vector<std::uint8_t> FData;
@@ -84,9 +82,63 @@ class TFileStream : public TStream {
 // changes size while being read.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
+// One file written beside its final name and not yet moved there: the platform's part of a
+// replacement. The handle stays open until the file is moved or discarded, so the bytes can be
+// flushed together with those of other files.
+struct TStagedFile {
+  std::string Path;       // the final name
+  std::string Temporary;  // where the bytes are until then
+  std::intptr_t Handle = -1;
+};
+
+// Creates a new temporary file beside path and writes the bytes into it, without waiting for
+// the disk. TCreateError when it cannot be created, TWriteError when a write falls short; the
+// temporary file is gone again in both cases.
+TStagedFile StageFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Waits until the bytes of every file are on the disk: one wait for all of them rather than one
+// after another. TWriteError when the disk refuses them.
+void FlushStagedFiles(std::span<TStagedFile> files);
+
+// Closes the file and moves it over its final name in one step. TWriteError when the close
+// shows a failed write, TCreateError(Path) when the move fails; the temporary file is removed
+// then.
+void MoveStagedFile(TStagedFile& file);
+
+// Closes and removes the temporary file; never fails.
+void DiscardStagedFile(TStagedFile& file) noexcept;
+
+// Makes the folder's entries durable, so the moves into it survive a crash; best effort.
+void SyncFolder(const std::string& folder) noexcept;
+
+// Files that replace their final names together or not at all: each is written to a temporary
+// file beside its name as it comes; Commit puts them all in place with one wait for the disk;
+// whatever was not committed is removed when the set goes (an error on the way, or a set that
+// was never complete).
+class TStagedSet {
+ public:
+  TStagedSet() = default;
+  ~TStagedSet() { Discard(); }
+  TStagedSet(const TStagedSet&) = delete;
+  TStagedSet& operator=(const TStagedSet&) = delete;
+
+  // Writes the bytes for path; a later call for the same path replaces the earlier bytes.
+  void Stage(const std::string& path, std::span<const std::uint8_t> bytes);
+  // Flushes every staged file, moves each over its name in the order staged, then syncs their
+  // folders. A move that fails raises TCreateError with that file's final name; files moved
+  // before it stay moved, the rest are removed.
+  void Commit();
+  // Removes every staged file that was not committed.
+  void Discard() noexcept;
+
+ private:
+  std::vector<TStagedFile> FFiles;
+};
+
 // Writes bytes to a file that is created or replaced. The bytes go to a temporary file in the
-// same folder that replaces the file only once complete, so a failure leaves the earlier file
-// as it was. TCreateError when the file cannot be created, TWriteError when a write falls short.
+// same folder that replaces the file only once complete and on the disk, so a failure leaves the
+// earlier file as it was. TCreateError when the file cannot be created, TWriteError when a write
+// falls short.
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The same for one of the tool's own scratch files, which every run writes anew before it reads

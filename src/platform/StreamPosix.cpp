@@ -103,37 +103,68 @@ bool WriteAll(int handle, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// Writes the bytes to a temporary file beside path and renames it over path; synced first when
-// sync is true.
-void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, bool sync) {
-  // The temporary file lies in the same folder, so the final rename stays on one file system
-  // and replaces the old file in one step: a reader sees the old file or the new one, whole.
-  std::string temporary;
-  const int handle = CreateTemporaryBeside(path, temporary);
-  if (handle < 0) throw TCreateError(path);
-  // The bytes must be on the disk before the name points at them; otherwise a crash soon after
-  // the rename could leave the name on an empty or partial file.
-  bool written = WriteAll(handle, bytes) && (!sync || ::fsync(handle) == 0);
-  // A full disk or a quota may only show when the file is closed.
-  if (::close(handle) != 0) written = false;
-  if (!written) {
-    ::unlink(temporary.c_str());
-    throw TWriteError();
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    throw TCreateError(path);
-  }
-}
-
 }  // namespace
 
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  ReplaceFile(path, bytes, true);
+TStagedFile StageFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  // The temporary file lies in the same folder, so the final rename stays on one file system
+  // and replaces the old file in one step: a reader sees the old file or the new one, whole.
+  TStagedFile file{path, {}, -1};
+  const int handle = CreateTemporaryBeside(path, file.Temporary);
+  if (handle < 0) throw TCreateError(path);
+  file.Handle = handle;
+  if (!WriteAll(handle, bytes)) {
+    DiscardStagedFile(file);
+    throw TWriteError();
+  }
+  return file;
 }
 
-void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  ReplaceFile(path, bytes, false);
+void FlushStagedFiles(std::span<TStagedFile> files) {
+  // The bytes must be on the disk before the names point at them; otherwise a crash soon after
+  // the renames could leave a name on an empty or partial file. Writing back every file first
+  // and only then waiting lets the disk take them in one go, and lets the journal commit the
+  // whole set at once: the later waits find their files already done.
+#if defined(__linux__)
+  for (const TStagedFile& file : files) {
+    ::sync_file_range(static_cast<int>(file.Handle), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+#endif
+  for (const TStagedFile& file : files) {
+    if (::fdatasync(static_cast<int>(file.Handle)) != 0) throw TWriteError();
+  }
+}
+
+void MoveStagedFile(TStagedFile& file) {
+  // A full disk or a quota may only show when the file is closed.
+  const bool closed = ::close(static_cast<int>(file.Handle)) == 0;
+  file.Handle = -1;
+  if (!closed) {
+    DiscardStagedFile(file);
+    throw TWriteError();
+  }
+  if (::rename(file.Temporary.c_str(), file.Path.c_str()) != 0) {
+    DiscardStagedFile(file);
+    throw TCreateError(file.Path);
+  }
+  file.Temporary.clear();
+}
+
+void DiscardStagedFile(TStagedFile& file) noexcept {
+  if (file.Handle >= 0) ::close(static_cast<int>(file.Handle));
+  file.Handle = -1;
+  if (!file.Temporary.empty()) ::unlink(file.Temporary.c_str());
+  file.Temporary.clear();
+}
+
+void SyncFolder(const std::string& folder) noexcept {
+  int handle;
+  do {
+    handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) return;
+  // Some file systems cannot sync a folder; the files themselves are on the disk already.
+  ::fsync(handle);
+  ::close(handle);
 }
 
 }  // namespace popuran

@@ -17,25 +17,6 @@ namespace {
 HANDLE AsHandle(std::intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
-
-// Closes a handle when it goes out of scope.
-class THandleGuard {
- public:
-  explicit THandleGuard(HANDLE handle) : FHandle(handle) {}
-  ~THandleGuard() { Close(); }
-  THandleGuard(const THandleGuard&) = delete;
-  THandleGuard& operator=(const THandleGuard&) = delete;
-  HANDLE Get() const { return FHandle; }
-  bool Close() {
-    if (FHandle == INVALID_HANDLE_VALUE) return true;
-    const bool closed = ::CloseHandle(FHandle) != 0;
-    FHandle = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
- private:
-  HANDLE FHandle;
-};
 }  // namespace
 
 TFileStream::TFileStream(const std::string& path) {
@@ -76,58 +57,69 @@ std::size_t TFileStream::ReadAt(std::uint64_t position, void* buffer, std::size_
   return done;
 }
 
-namespace {
-// Writes the bytes to a new temporary file beside path and moves it over path. With flush, the
-// bytes and the move are on the disk before it returns, so a crash soon after cannot leave the
-// name on a file whose bytes never arrived.
-void WriteAndMove(const std::string& path, std::span<const std::uint8_t> bytes, bool flush) {
+TStagedFile StageFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   // The temporary name lies in the same folder, so the final move is a rename on one volume.
   // The process id and a counter keep two writers (or two threads) apart; CREATE_NEW never
   // takes over a file that is there already.
   static std::atomic<unsigned> counter{0};
-  std::wstring temporary;
+  TStagedFile file{path, {}, -1};
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = Utf8ToWide(path) + L".popuran-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                std::to_wstring(counter++) + L".tmp";
-    handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.Temporary = path + ".popuran-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                     std::to_string(counter++) + ".tmp";
+    handle = ::CreateFileW(Utf8ToWide(file.Temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (handle == INVALID_HANDLE_VALUE) throw TCreateError(path);
-  THandleGuard file(handle);
+  file.Handle = reinterpret_cast<std::intptr_t>(handle);
   std::size_t done = 0;
-  bool failed = false;
   while (done < bytes.size()) {
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD n = 0;
-    if (!::WriteFile(file.Get(), bytes.data() + done, chunk, &n, nullptr) || n == 0) {
-      failed = true;
-      break;
+    if (!::WriteFile(handle, bytes.data() + done, chunk, &n, nullptr) || n == 0) {
+      DiscardStagedFile(file);
+      throw TWriteError();
     }
     done += n;
   }
-  if (!failed && flush && !::FlushFileBuffers(file.Get())) failed = true;
-  if (!file.Close()) failed = true;
-  if (failed) {
-    ::DeleteFileW(temporary.c_str());
+  return file;
+}
+
+void FlushStagedFiles(std::span<TStagedFile> files) {
+  // The bytes must be on the disk before the names point at them, so a crash soon after the
+  // moves cannot leave a name on a file whose bytes never arrived.
+  for (const TStagedFile& file : files) {
+    if (!::FlushFileBuffers(AsHandle(file.Handle))) throw TWriteError();
+  }
+}
+
+void MoveStagedFile(TStagedFile& file) {
+  const bool closed = ::CloseHandle(AsHandle(file.Handle)) != 0;
+  file.Handle = -1;
+  if (!closed) {
+    DiscardStagedFile(file);
     throw TWriteError();
   }
-  const DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0);
-  if (!::MoveFileExW(temporary.c_str(), Utf8ToWide(path).c_str(), moveFlags)) {
-    ::DeleteFileW(temporary.c_str());
-    throw TCreateError(path);
+  // Write-through: the move itself is on the disk when the call returns, which is what a
+  // folder sync does elsewhere.
+  if (!::MoveFileExW(Utf8ToWide(file.Temporary).c_str(), Utf8ToWide(file.Path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DiscardStagedFile(file);
+    throw TCreateError(file.Path);
   }
+  file.Temporary.clear();
 }
 
-}  // namespace
-
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  WriteAndMove(path, bytes, true);
+void DiscardStagedFile(TStagedFile& file) noexcept {
+  if (file.Handle != -1) ::CloseHandle(AsHandle(file.Handle));
+  file.Handle = -1;
+  if (!file.Temporary.empty()) ::DeleteFileW(Utf8ToWide(file.Temporary).c_str());
+  file.Temporary.clear();
 }
 
-void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  WriteAndMove(path, bytes, false);
+void SyncFolder(const std::string&) noexcept {
+  // The moves were made write-through.
 }
 
 }  // namespace popuran

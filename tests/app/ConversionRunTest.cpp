@@ -3,6 +3,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "app/ConversionRun.h"
 #include "app/Messages.h"
@@ -133,21 +135,190 @@ TEST_F(ConversionRunTest, CancelAtTheConfirmationLeavesNoOutputFolder) {
   EXPECT_FALSE(fs::exists(OutDir()));
 }
 
-TEST_F(ConversionRunTest, AnArchiveWithoutTheFourNamesStillCompletes) {
-  // Decoys: case, a trailing blank, a 24-byte name without NUL.
-  WriteArchive({{"c00210090.bm2", std::vector<std::uint8_t>(10)},
-                {"C00210090.BM2 ", std::vector<std::uint8_t>(10)},
-                {"C00210090.BM2XXXXXXXXXXX", std::vector<std::uint8_t>(10)}});
-  ui.answers = {IDOK, IDCANCEL};
-  EXPECT_EQ(Run(), TRunOutcome::Completed);
+// The four character entries, each with its pose's picture, in the order of the recipes.
+const std::vector<demo::TArchiveEntry>& CharacterEntries() {
+  static const std::vector<demo::TArchiveEntry> entries = [] {
+    std::vector<demo::TArchiveEntry> made;
+    for (int pose = 0; pose < 4; ++pose) {
+      made.push_back(
+          {demo::kPoseEntryNames[static_cast<std::size_t>(pose)], demo::MakeCharacterBm2(pose)});
+    }
+    return made;
+  }();
+  return entries;
+}
+
+using TFolderBytes = std::map<std::string, std::vector<std::uint8_t>>;
+
+// Every file of a folder with its bytes, temporary files included.
+TFolderBytes FolderBytes(const fs::path& folder) {
+  TFolderBytes files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    files[name] = entry.is_directory() ? std::vector<std::uint8_t>{'/'}
+                                       : test::ReadBytes(entry.path().string());
+  }
+  return files;
+}
+
+// An older character set, as the companion's folder holds it before a run.
+const TFolderBytes kOlderSet = {{"001.BMP", {'o', 'l', 'd', '1'}},
+                                {"002.BMP", {'o', 'l', 'd', '2'}},
+                                {"003.BMP", {'o', 'l', 'd', '3'}},
+                                {"000.NAD", {'o', 'l', 'd', '0'}}};
+
+// Every way a walk can end, each starting from an older set in the output folder: the set is
+// replaced whole after a complete walk and left exactly as it was otherwise, with no temporary
+// file left behind.
+TEST_F(ConversionRunTest, TheSetIsReplacedWholeOrNotAtAll) {
+  const std::vector<demo::TArchiveEntry>& four = CharacterEntries();
+  const demo::TArchiveEntry broken090{"C00210090.BM2", {'B', 'M'}};
+  const demo::TArchiveEntry broken110{"C00210110.BM2", {'B', 'M'}};
+  const std::vector<std::string> allMissing = {"C00210090.BM2", "C00210080.BM2", "C00210200.BM2",
+                                               "C00210110.BM2"};
+  enum TEnd { kNew, kOld, kFirstMoved };
+  struct TCase {
+    const char* name;
+    std::vector<demo::TArchiveEntry> entries;
+    std::function<void()> arrange;  // a fault put in place after the older set
+    TRunOutcome outcome;            // when the run ends without an error
+    const char* error;              // the error's text; nullptr: none
+    std::vector<std::string> missing;
+    TEnd folder;
+  };
+  const auto none = [] {};
+  const TCase cases[] = {
+      {"complete", four, none, TRunOutcome::Completed, nullptr, {}, kNew},
+      {"count 0", {}, none, TRunOutcome::Incomplete, nullptr, allMissing, kOld},
+      {"no wanted name",
+       {{"c00210090.bm2", four[0].bytes},
+        {"C00210090.BM2 ", four[0].bytes},
+        {"C00210090.BM2XXXXXXXXXXX", four[0].bytes}},
+       none,
+       TRunOutcome::Incomplete,
+       nullptr,
+       allMissing,
+       kOld},
+      {"three of the four",
+       {four[0], four[1], four[2]},
+       none,
+       TRunOutcome::Incomplete,
+       nullptr,
+       {"C00210110.BM2"},
+       kOld},
+      {"duplicates, the later one counts",
+       {{"C00210090.BM2", four[2].bytes},
+        four[3],
+        four[0],
+        four[1],
+        four[2],
+        {"C00210110.BM2", four[3].bytes}},
+       none,
+       TRunOutcome::Completed,
+       nullptr,
+       {},
+       kNew},
+      {"error in the first wanted entry",
+       {broken090, four[1], four[2], four[3]},
+       none,
+       TRunOutcome::Completed,
+       kReadErrorText,
+       {},
+       kOld},
+      {"error in the last wanted entry",
+       {four[0], four[1], four[2], broken110},
+       none,
+       TRunOutcome::Completed,
+       kReadErrorText,
+       {},
+       kOld},
+      {"error after a complete set",
+       {four[0], four[1], four[2], four[3], broken090},
+       none,
+       TRunOutcome::Completed,
+       kReadErrorText,
+       {},
+       kOld},
+      {"a rename that fails",
+       four,
+       [this] {
+         // 002.BMP is a folder: 001.BMP, first in index order, is moved; the move over the
+         // folder fails, and the others are not moved.
+         fs::remove(OutDir() + "002.BMP");
+         fs::create_directory(OutDir() + "002.BMP");
+         test::WriteBytes(OutDir() + "002.BMP/keep", {1});
+       },
+       TRunOutcome::Completed,
+       "",
+       {},
+       kFirstMoved},
+  };
+
+  // What a complete walk writes.
+  WriteArchive(four);
+  ASSERT_EQ(Run(), TRunOutcome::Completed);
+  const TFolderBytes newSet = FolderBytes(OutDir());
+  ASSERT_EQ(newSet.size(), 4u);
+
+  for (const TCase& c : cases) {
+    fs::remove_all(OutDir());
+    fs::create_directories(OutDir());
+    for (const auto& [name, bytes] : kOlderSet) test::WriteBytes(OutDir() + name, bytes);
+    WriteArchive(c.entries);
+    c.arrange();
+    const TFolderBytes before = FolderBytes(OutDir());
+    ui = TScriptedUi{};
+    ui.source = dir / "TH2Data.000";
+    ui.dest = dir / "Kobitone/Kobitone.exe";
+    ui.answers = {IDOK, IDCANCEL};
+    TConversionRun run(dir / "tool");
+    run.FormCreate();
+    std::string error;
+    TRunOutcome outcome = TRunOutcome::Cancelled;
+    try {
+      outcome = run.ExecClick(ui);
+    } catch (const TError& e) {
+      error = e.Text();
+    }
+    if (c.error == nullptr) {
+      EXPECT_EQ(error, "") << c.name;
+      EXPECT_EQ(outcome, c.outcome) << c.name;
+    } else if (*c.error != '\0') {
+      EXPECT_EQ(error, c.error) << c.name;
+    }
+    EXPECT_EQ(run.MissingEntries(), c.missing) << c.name;
+    const TFolderBytes after = FolderBytes(OutDir());
+    switch (c.folder) {
+      case kNew:
+        EXPECT_TRUE(after == newSet) << c.name;
+        break;
+      case kOld:
+        EXPECT_TRUE(after == before) << c.name;
+        break;
+      case kFirstMoved: {
+        // The one picture moved before the failure is new, the rest are as they were.
+        EXPECT_EQ(error, FormatText(kCreateErrorFormat, OutDir() + "002.BMP")) << c.name;
+        TFolderBytes expected = before;
+        expected["001.BMP"] = newSet.at("001.BMP");
+        EXPECT_TRUE(after == expected) << c.name;
+        break;
+      }
+    }
+  }
+}
+
+// The window's side of an incomplete archive: its own warning, the window stays open and the
+// companion is not offered.
+TEST_F(ConversionRunTest, AnIncompleteArchiveIsReportedAndTheWindowStaysOpen) {
+  WriteArchive({CharacterEntries()[0]});
+  EXPECT_EQ(Run(), TRunOutcome::Incomplete);
   ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[1].text, kCompletedText);
-  EXPECT_EQ(ui.shown[1].flags, 0x41u);
+  EXPECT_EQ(ui.shown[1].text, "ToHeart2ファイルにキャラクタ画像がそろっていませんでした　　");
+  EXPECT_EQ(ui.shown[1].caption, "ぽぷらん");
+  EXPECT_EQ(ui.shown[1].flags, 0x30u);
   EXPECT_TRUE(fs::is_directory(OutDir()));
-  EXPECT_TRUE(fs::is_empty(OutDir()));
-  EXPECT_TRUE(fs::is_empty(dir.Path() / "tool"));
-  EXPECT_TRUE(ui.started.empty());  // Cancel: not started, but the window closes
-  EXPECT_TRUE(ui.closed);
+  EXPECT_TRUE(ui.started.empty());
+  EXPECT_FALSE(ui.closed);
 }
 
 TEST_F(ConversionRunTest, IndexThatIsNotAPackArchiveIsRejectedAfterTheFolderIsMade) {
@@ -167,14 +338,15 @@ TEST_F(ConversionRunTest, IndexThatIsNotAPackArchiveIsRejectedAfterTheFolderIsMa
 }
 
 TEST_F(ConversionRunTest, ShortIndexesEndTheRunWithTheReadErrorAfterEarlierEntries) {
-  // Three records announced, one present: the present one is handled before the error.
+  // Three records announced, one present: the present one is handled before the error, and its
+  // picture is not written.
   std::vector<demo::TArchiveEntry> entries = {{"C00210090.BM2", demo::MakeCharacterBm2(0)}};
   WriteArchive(entries);
   std::vector<std::uint8_t> index = test::ReadBytes(dir / "TH2Data.000");
   PutU16(&index[4], 3);
   test::WriteBytes(dir / "TH2Data.000", index);
   EXPECT_EQ(RunExpectingError(), kReadErrorText);
-  EXPECT_TRUE(fs::exists(OutDir() + "001.BMP"));
+  EXPECT_TRUE(fs::is_empty(OutDir()));
 
   test::WriteBytes(dir / "TH2Data.000", {'P', 'A', 'C', 'K', 1});
   EXPECT_EQ(RunExpectingError(), kReadErrorText);

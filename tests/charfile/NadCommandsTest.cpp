@@ -100,6 +100,63 @@ TEST(NadCommand, RefusesPicturesItCannotUseAndWritesNothing) {
   }
 }
 
+// An output that is one of the inputs, however it is spelt, would destroy the input: refused
+// before anything is read or written.
+TEST(CommandOutputs, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
+  struct TCase {
+    const char* name;
+    std::function<int(const std::string& input, const std::string& dir, std::ostream& out,
+                      std::ostream& err)>
+        run;
+    bool nadInput;
+  };
+  const auto nad = [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunNadCommand(args, out, err);
+  };
+  const auto inspect = [](const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err) { return RunInspectCommand(args, out, err); };
+  const TCase cases[] = {
+      {"nad, same name",
+       [&](auto& in, auto&, auto& out, auto& err) {
+         return nad({in, in}, out, err);
+       },
+       false},
+      {"nad, another spelling",
+       [&](auto& in, auto& dir, auto& out, auto& err) {
+         return nad({in, dir + "/./input"}, out, err);
+       },
+       false},
+      {"nad, a hard link",
+       [&](auto& in, auto& dir, auto& out, auto& err) {
+         std::filesystem::create_hard_link(in, dir + "/link");
+         return nad({in, dir + "/link"}, out, err);
+       },
+       false},
+      {"inspect --extract, same name",
+       [&](auto& in, auto&, auto& out, auto& err) {
+         return inspect({in, "--extract", in}, out, err);
+       },
+       true},
+      {"inspect --extract, a hard link",
+       [&](auto& in, auto& dir, auto& out, auto& err) {
+         std::filesystem::create_hard_link(in, dir + "/link");
+         return inspect({in, "--extract", dir + "/link"}, out, err);
+       },
+       true},
+  };
+  for (const TCase& c : cases) {
+    TTempDir dir;
+    const std::string input = dir / "input";
+    const TBitmap picture = test::MarkedThumbnail();
+    const std::vector<std::uint8_t> bytes = c.nadInput ? NadOf(picture) : picture.SaveToBytes();
+    test::WriteBytes(input, bytes);
+    std::ostringstream out, err;
+    EXPECT_EQ(c.run(input, dir.Path().string(), out, err), cli::kExitUsage) << c.name;
+    EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << c.name << err.str();
+    EXPECT_EQ(ReadBytes(input), bytes) << c.name;
+  }
+}
+
 TEST(NadCommand, WrongUsageIsStatusTwo) {
   for (const cli::TArguments& args :
        {cli::TArguments{}, cli::TArguments{"a.bmp"}, cli::TArguments{"a.bmp", "b", "c"},

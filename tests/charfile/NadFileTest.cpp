@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 
 #include "charfile/NadFile.h"
@@ -15,7 +14,6 @@ namespace {
 using test::MarkedThumbnail;
 using test::PlainPicture;
 using test::ReadBytes;
-using test::TTempDir;
 
 // The header as documented, written out independently of the writer's own table.
 std::vector<std::uint8_t> ExpectedHeader() {
@@ -42,23 +40,14 @@ std::vector<std::uint8_t> BuildWithConstants(const TBitmap& thumbnail) {
   return BuildNadImage(thumbnail, header, tail);
 }
 
-void WriteWithConstants(const TBitmap& thumbnail, const std::string& outDir) {
-  TNadHeader header;
-  TNadTail tail;
-  SetUpNadHeader(header, tail);
-  WriteNadFile(thumbnail, header, tail, outDir);
-}
-
 TRGBTriple TableColour(const std::vector<std::uint8_t>& file, std::uint8_t index) {
   const std::uint8_t* e = &file[263 + 4 * static_cast<std::size_t>(index)];
   return TRGBTriple{e[0], e[1], e[2]};
 }
 
 TEST(NadFile, WrittenFileHasTheDocumentedLayoutByteForByte) {
-  TTempDir dir;
   const TBitmap thumbnail = MarkedThumbnail();
-  WriteWithConstants(thumbnail, dir.Path().string() + "/");
-  const std::vector<std::uint8_t> file = ReadBytes(dir / "000.NAD");
+  const std::vector<std::uint8_t> file = BuildWithConstants(thumbnail);
 
   ASSERT_EQ(file.size(), 41299u);
   // Header: the template, so 209..222 are zero and the bitmap file header's "BM" is gone.
@@ -136,28 +125,7 @@ TEST(NadFile, ManyColouredThumbnailKeepsTheLayoutAndBuildsAlike) {
   EXPECT_EQ(BuildWithConstants(MarkedThumbnail()), BuildWithConstants(MarkedThumbnail()));
 }
 
-TEST(NadFile, ReplacesALongerFileCompletely) {
-  TTempDir dir;
-  test::WriteBytes(dir / "000.NAD", std::vector<std::uint8_t>(100000, 0xEE));
-  const TBitmap thumbnail = MarkedThumbnail();
-  WriteWithConstants(thumbnail, dir.Path().string() + "/");
-  EXPECT_EQ(ReadBytes(dir / "000.NAD"), BuildWithConstants(thumbnail));
-}
-
-TEST(NadFile, MissingOutputFolderRaisesTheCreateErrorAndLeavesNothing) {
-  TTempDir dir;
-  const std::string outDir = dir / "missing" + "/";
-  try {
-    WriteWithConstants(MarkedThumbnail(), outDir);
-    FAIL() << "no error";
-  } catch (const TError& error) {
-    EXPECT_EQ(error.Text(), "ﾌｧｲﾙ " + outDir + "000.NAD を作成できません");
-  }
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
-}
-
-// A thumbnail the header cannot describe is refused before anything is written; an earlier
-// file stays as it was.
+// A thumbnail the header cannot describe is refused before any file is made of it.
 TEST(NadFile, RefusesThumbnailsTheHeaderCannotDescribe) {
   struct TCase {
     const char* name;
@@ -173,16 +141,7 @@ TEST(NadFile, RefusesThumbnailsTheHeaderCannotDescribe) {
       {"8 bits", eightBit},
   };
   for (const TCase& c : cases) {
-    TTempDir dir;
-    const std::vector<std::uint8_t> earlier(500, 0x5A);
-    test::WriteBytes(dir / "000.NAD", earlier);
-    EXPECT_THROW(WriteWithConstants(c.thumbnail, dir.Path().string() + "/"), TAssertionFailure)
-        << c.name;
-    EXPECT_EQ(ReadBytes(dir / "000.NAD"), earlier) << c.name;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                            std::filesystem::directory_iterator()),
-              1)
-        << c.name;
+    EXPECT_THROW(BuildWithConstants(c.thumbnail), TAssertionFailure) << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "app/Messages.h"
@@ -61,14 +62,6 @@ TEST_F(ConvertCommandTest, UsageErrorsExitWithTwo) {
   EXPECT_NE(run.err.find("nowhere"), std::string::npos);
 }
 
-TEST_F(ConvertCommandTest, PathProblemsGoToStderrAndExitWithTwo) {
-  const TConsoleRun run =
-      Convert({"--yes", "--work-dir", dir / "work", dir / "none.000", paths.companionExe});
-  EXPECT_EQ(run.status, kExitUsage);
-  EXPECT_EQ(run.err, std::string(kIndexNotFoundText) + "\n");
-  EXPECT_EQ(run.out, "");
-}
-
 TEST_F(ConvertCommandTest, QuestionsAreAnsweredFromStdinOrOptions) {
   struct TCase {
     const char* name;
@@ -100,18 +93,59 @@ TEST_F(ConvertCommandTest, QuestionsAreAnsweredFromStdinOrOptions) {
   }
 }
 
-TEST_F(ConvertCommandTest, NotAPackArchiveExitsWithOne) {
-  test::WriteBytes(paths.indexFile, {'K', 'C', 'A', 'P', 0, 0, 0, 0});
-  const TConsoleRun run = Convert(With({"--yes"}));
-  EXPECT_EQ(run.status, kExitNotPack);
-  EXPECT_EQ(run.err, std::string(kNotPackText) + "\n");
-}
-
-TEST_F(ConvertCommandTest, AnErrorIsReportedOnStderrAndExitsWithFour) {
-  test::WriteBytes(paths.indexFile, {'P', 'A', 'C', 'K'});
-  const TConsoleRun run = Convert(With({"--yes"}));
-  EXPECT_EQ(run.status, kExitError);
-  EXPECT_EQ(run.err, "ｽﾄﾘｰﾑからの読み込みｴﾗｰ.\n");
+// Each problem keeps the tool's own text alone on its line; the next line says where, so a user
+// of the command line can act on it.
+TEST_F(ConvertCommandTest, ProblemsGoToStderrWithWhereTheyHappened) {
+  struct TCase {
+    const char* name;
+    std::function<void()> arrange;
+    int status;
+    std::string err;
+  };
+  const std::string missingIndex = dir / "none.000";
+  const TCase cases[] = {
+      {"index not found", [&] { fs::rename(paths.indexFile, missingIndex); }, kExitUsage,
+       std::string(kIndexNotFoundText) + "\n  looked for: " + paths.indexFile + "\n"},
+      {"data not found", [&] { fs::remove(paths.dataFile); }, kExitUsage,
+       std::string(kDataNotFoundText) + "\n  looked for: " + paths.dataFile + "\n"},
+      {"companion not found", [&] { fs::remove(paths.companionExe); }, kExitUsage,
+       std::string(kExecutableNotFoundText) + "\n  looked for: " + paths.companionExe + "\n"},
+      {"not a PACK archive",
+       [&] {
+         test::WriteBytes(paths.indexFile, {'K', 'C', 'A', 'P', 0, 0, 0, 0});
+       },
+       kExitNotPack, std::string(kNotPackText) + "\n  index: " + paths.indexFile + "\n"},
+      {"no character pictures",
+       [&] {
+         test::WriteBytes(paths.indexFile, {'P', 'A', 'C', 'K', 0, 0, 0, 0});
+       },
+       kExitIncomplete,
+       std::string(kIncompleteText) +
+           "\n  missing entries: C00210090.BM2, C00210080.BM2, C00210200.BM2, C00210110.BM2 "
+           "(index " +
+           paths.indexFile + ")\n"},
+      {"short index",
+       [&] {
+         test::WriteBytes(paths.indexFile, {'P', 'A', 'C', 'K'});
+       },
+       kExitError, "ｽﾄﾘｰﾑからの読み込みｴﾗｰ.\n  file " + paths.indexFile + "\n"},
+      {"entry past the data file's end",
+       [&] {
+         // The data file ends inside the first wanted entry, C00210080.BM2.
+         std::vector<std::uint8_t> data = test::ReadBytes(paths.dataFile);
+         data.resize(200);
+         test::WriteBytes(paths.dataFile, data);
+       },
+       kExitError, "ｽﾄﾘｰﾑからの読み込みｴﾗｰ.\n  entry C00210080.BM2, file " + paths.dataFile + "\n"},
+  };
+  for (const TCase& c : cases) {
+    paths = demo::WriteDemoArchive(dir / "demo");
+    c.arrange();
+    const TConsoleRun run = Convert(With({"--yes", "--no-launch"}));
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    if (fs::exists(missingIndex)) fs::remove(missingIndex);
+  }
 }
 
 }  // namespace

@@ -308,9 +308,7 @@ TEST_P(CharacterPicture, ComesOutOfItsRecipeWithALimeBackgroundAndABlackPocket) 
   test::TTempDir dir;
   const std::string intermediate = dir / (name + ".bmp");
   test::WriteBytes(intermediate, DecodeBm2(MakeCharacterBm2(GetParam())));
-  TBitmap thumbnail;
-  ApplyRecipe(name, intermediate, dir / "", [&](const TBitmap& made) { thumbnail = made; });
-  if (recipe->OutputName) thumbnail.LoadFromFile(dir / *recipe->OutputName);
+  const TBitmap thumbnail = ApplyRecipe(*recipe, intermediate);
   const std::int32_t side = recipe->ThumbSize;
   ASSERT_EQ(thumbnail.Width(), side);
   ASSERT_EQ(thumbnail.Height(), side);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -147,6 +148,17 @@ std::string ReplaceByFifo(const std::string& path) {
   return ::mkfifo(path.c_str(), 0644) == 0 ? "" : "mkfifo failed";
 }
 
+// The digest of every file in a folder, by name; empty when it is no folder.
+std::map<std::string, std::string> FolderDigests(const std::string& folder) {
+  std::map<std::string, std::string> digests;
+  if (!fs::is_directory(folder)) return digests;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    digests[entry.path().filename().string()] =
+        entry.is_regular_file() ? test::Sha256Hex(test::ReadBytes(entry.path().string())) : "/";
+  }
+  return digests;
+}
+
 // The state of the scene's files that a run must not change: the archive's digests.
 std::map<std::string, std::string> ArchiveDigests(const TScene& scene) {
   std::map<std::string, std::string> digests;
@@ -215,11 +227,14 @@ const TFaultCase kFaults[] = {
      [](TScene& s, TFaultSetup& setup) {
        fs::create_directory(s.outDir);
        // Room for 002.BMP (76854 bytes) but not for 001.BMP beside it.
-       return Mount(setup, test::TMount::Tmpfs(s.dir / "game/Kobitone/B", "100k"));
+       std::string problem = Mount(setup, test::TMount::Tmpfs(s.dir / "game/Kobitone/B", "100k"));
+       // An older set that must survive the run whole.
+       if (problem.empty()) test::WriteBytes(s.Out("003.BMP"), {'o', 'l', 'd'});
+       return problem;
      },
      [](const TScene&) { return std::string(kWriteErrorText); },
      cli::kExitError,
-     {{"game/Kobitone/B/002.BMP", "002.BMP"}, {"tool/C00210080.BM2.bmp", kFirstSquare}},
+     {{"tool/C00210080.BM2.bmp", kFirstSquare}},
      true},
     {"FileSizeLimitWhileWritingTheSquare",
      TDriver::Cli,
@@ -307,6 +322,7 @@ TEST_P(InjectedFaultTest, EndsTheRunCleanly) {
   // A run that blocks (opening a FIFO, say) ends the test program here instead of hanging.
   ::alarm(120);
   const std::map<std::string, std::string> archiveBefore = ArchiveDigests(scene);
+  const std::map<std::string, std::string> outputsBefore = FolderDigests(scene.outDir);
   const std::size_t descriptorsBefore = test::OpenDescriptorCount();
 
   int status = 0;
@@ -322,7 +338,8 @@ TEST_P(InjectedFaultTest, EndsTheRunCleanly) {
     reported = err.str();
     const std::string expected = fault.text(scene);
     const std::string line = status == cli::kExitError ? ErrorReportText(expected) : expected;
-    EXPECT_EQ(reported, line + "\n");
+    // The tool's text on its own line; the line after it says where.
+    EXPECT_EQ(reported.substr(0, reported.find('\n') + 1), line + "\n");
   } else {
     TAnsweringUi ui(scene.paths.indexFile, scene.paths.companionExe, setup.whileConfirming);
     TConversionRun run(scene.tool);
@@ -343,6 +360,13 @@ TEST_P(InjectedFaultTest, EndsTheRunCleanly) {
         << path << " is not the whole file the run finished";
   }
   EXPECT_EQ(fs::is_directory(scene.outDir), fault.outputFolderCreated);
+  // Unless a move into it was under way, the output folder holds what it held before.
+  const bool movedIntoOutputs = std::any_of(fault.whole.begin(), fault.whole.end(), [](auto& f) {
+    return f.first.rfind("game/Kobitone/B/", 0) == 0;
+  });
+  if (!movedIntoOutputs) {
+    EXPECT_EQ(FolderDigests(scene.outDir), outputsBefore);
+  }
   EXPECT_EQ(test::Temporaries(scene.dir.Path()), std::vector<std::string>{});
   EXPECT_EQ(test::OpenDescriptorCount(), descriptorsBefore) << "the run left a file open";
   // Every archive file still there (one may have been removed on purpose) is as it was.

@@ -44,39 +44,31 @@ TBitmap DecodedPicture(const TRect& crop) {
 struct TRecipeFiles {
   test::TTempDir dir;
   std::string intermediate;
-  std::string outDir = (dir.Path() / "B").string() + "/";
-  explicit TRecipeFiles(const std::string& entryName) : intermediate(dir / (entryName + ".bmp")) {
-    std::filesystem::create_directory(dir.Path() / "B");
-  }
+  explicit TRecipeFiles(const std::string& entryName) : intermediate(dir / (entryName + ".bmp")) {}
 };
 
 struct TRecipeCase {
   const char* entryName;
   std::uint64_t squareFileSize;
-  const char* outputName;  // nullptr: handed to the character file
+  const char* outputName;
+  bool characterFile;
 };
 
 class ApplyRecipeRun : public testing::TestWithParam<TRecipeCase> {};
 
-TEST_P(ApplyRecipeRun, LeavesTheSquareAndWritesTheLimeBackgroundPicture) {
+TEST_P(ApplyRecipeRun, LeavesTheSquareAndGivesTheLimeBackgroundPicture) {
   const TRecipeCase& c = GetParam();
   const ImageRecipe* recipe = FindRecipe(c.entryName);
   ASSERT_NE(recipe, nullptr);
+  EXPECT_EQ(recipe->OutputName, c.outputName);
+  EXPECT_EQ(recipe->CharacterFile, c.characterFile);
   const std::int32_t side = recipe->SquareSize;
   TRecipeFiles files(c.entryName);
   TBitmap source = DecodedPicture(recipe->CropRect);
   source.SaveToFile(files.intermediate);
   source.SetPixelFormat(TPixelFormat::pf24bit);
-  if (c.outputName) {
-    test::WriteBytes(files.outDir + c.outputName, std::vector<std::uint8_t>(100000, 7));
-  }
 
-  int nadCalls = 0;
-  TBitmap handedOn;
-  ApplyRecipe(c.entryName, files.intermediate, files.outDir, [&](const TBitmap& thumbnail) {
-    ++nadCalls;
-    handedOn = thumbnail;
-  });
+  const TBitmap finished = ApplyRecipe(*recipe, files.intermediate);
 
   // The intermediate file now holds the square, cut from the crop and nothing else.
   EXPECT_EQ(std::filesystem::file_size(files.intermediate), c.squareFileSize);
@@ -96,43 +88,34 @@ TEST_P(ApplyRecipeRun, LeavesTheSquareAndWritesTheLimeBackgroundPicture) {
 
   TBitmap expected = ScaleArea(square, recipe->ThumbSize, recipe->ThumbSize);
   PaintBackground(expected, *recipe);
-  if (c.outputName == nullptr) {
-    EXPECT_EQ(nadCalls, 1);
-    EXPECT_TRUE(std::filesystem::is_empty(files.dir.Path() / "B"));
-    EXPECT_TRUE(handedOn == expected);
-    EXPECT_EQ(handedOn.PixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(handedOn.Width(), 200);
-    return;
-  }
-  EXPECT_EQ(nadCalls, 0);
-  const std::vector<std::uint8_t> file = test::ReadBytes(files.outDir + c.outputName);
-  ASSERT_EQ(file.size(), 76854u);  // the longer file before it is gone
+  ASSERT_EQ(finished.PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_TRUE(finished == expected);
+  if (c.characterFile) return;
+  // A picture of the set, as it will be written: bottom-up, the white bar first, the lime top
+  // row last.
+  const std::vector<std::uint8_t> file = finished.SaveToBytes();
+  ASSERT_EQ(file.size(), 76854u);
   EXPECT_EQ(GetU32(&file[2]), 76854u);
   EXPECT_EQ(GetU32(&file[10]), 54u);
   EXPECT_EQ(GetI32(&file[18]), 160);
   EXPECT_EQ(GetI32(&file[22]), 160);
   EXPECT_EQ(GetU16(&file[28]), 24);
-  // Bottom-up: the white bar comes first, the lime top row last.
   const std::vector<std::uint8_t> white(480, 255);
   EXPECT_TRUE(std::equal(white.begin(), white.end(), file.begin() + 54));
   const std::uint8_t* top = &file[54 + 159 * 480];
   EXPECT_EQ((std::vector<std::uint8_t>(top, top + 3)),
             (std::vector<std::uint8_t>{0x00, 0xFF, 0x00}));
-  TBitmap written;
-  written.LoadFromFile(files.outDir + c.outputName);
-  written.SetBrushColor(expected.BrushColor());
-  EXPECT_TRUE(written == expected);
   // The background is lime, the figure is not, and the white bar stays white.
-  EXPECT_GT(test::CountColour(written, kLime), 160 * 60);
-  EXPECT_GT(test::CountColour(written, kWhite), 160 * 8);
-  EXPECT_EQ(test::CountColour(written, kBlack), 0);
+  EXPECT_GT(test::CountColour(finished, kLime), 160 * 60);
+  EXPECT_GT(test::CountColour(finished, kWhite), 160 * 8);
+  EXPECT_EQ(test::CountColour(finished, kBlack), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(FourEntries, ApplyRecipeRun,
-                         testing::Values(TRecipeCase{"C00210090.BM2", 319534, "001.BMP"},
-                                         TRecipeCase{"C00210080.BM2", 319534, "002.BMP"},
-                                         TRecipeCase{"C00210200.BM2", 319534, "003.BMP"},
-                                         TRecipeCase{"C00210110.BM2", 371766, nullptr}),
+                         testing::Values(TRecipeCase{"C00210090.BM2", 319534, "001.BMP", false},
+                                         TRecipeCase{"C00210080.BM2", 319534, "002.BMP", false},
+                                         TRecipeCase{"C00210200.BM2", 319534, "003.BMP", false},
+                                         TRecipeCase{"C00210110.BM2", 371766, "000.NAD", true}),
                          [](const testing::TestParamInfo<TRecipeCase>& info) {
                            return std::string(info.param.entryName).substr(0, 9);
                          });
@@ -182,28 +165,14 @@ TEST(FindRecipe, KnowsOnlyTheFourNamesExactly) {
   }
 }
 
-TEST(ApplyRecipe, UnknownEntryLeavesEverythingAsItWas) {
-  TRecipeFiles files("c00210090.bm2");
-  DecodedPicture(TRect{0, 3, 326, 329}).SaveToFile(files.intermediate);
-  const std::vector<std::uint8_t> before = test::ReadBytes(files.intermediate);
-  bool called = false;
-  ApplyRecipe("c00210090.bm2", files.intermediate, files.outDir,
-              [&](const TBitmap&) { called = true; });
-  EXPECT_EQ(test::ReadBytes(files.intermediate), before);
-  EXPECT_TRUE(std::filesystem::is_empty(files.dir.Path() / "B"));
-  EXPECT_FALSE(called);
-}
-
 TEST(ApplyRecipe, PassesErrorsOnWithTheirTexts) {
   TRecipeFiles files("C00210090.BM2");
   const TBitmap decoded = DecodedPicture(TRect{0, 3, 326, 329});
   const std::vector<std::uint8_t> good = decoded.SaveToBytes();
-  const std::string missingOut = (files.dir.Path() / "missing").string() + "/";
 
   struct TCase {
     const char* name;
     std::vector<std::uint8_t> intermediate;  // empty: no file
-    std::string outDir;
     std::string text;
   };
   std::vector<std::uint8_t> notBm = good;
@@ -212,16 +181,13 @@ TEST(ApplyRecipe, PassesErrorsOnWithTheirTexts) {
   PutU16(&planes[26], 2);
   const std::vector<std::uint8_t> shortTable(good.begin(), good.begin() + 500);
   for (const TCase& c :
-       {TCase{"missing", {}, files.outDir, FormatText(kOpenErrorFormat, files.intermediate)},
-        TCase{"not BM", notBm, files.outDir, kInvalidBitmapText},
-        TCase{"planes", planes, files.outDir, kInvalidBitmapText},
-        TCase{"short table", shortTable, files.outDir, kReadErrorText},
-        TCase{"no output folder", good, missingOut,
-              FormatText(kCreateErrorFormat, missingOut + "001.BMP")}}) {
+       {TCase{"missing", {}, FormatText(kOpenErrorFormat, files.intermediate)},
+        TCase{"not BM", notBm, kInvalidBitmapText}, TCase{"planes", planes, kInvalidBitmapText},
+        TCase{"short table", shortTable, kReadErrorText}}) {
     std::filesystem::remove(files.intermediate);
     if (!c.intermediate.empty()) test::WriteBytes(files.intermediate, c.intermediate);
     try {
-      ApplyRecipe("C00210090.BM2", files.intermediate, c.outDir, [](const TBitmap&) {});
+      ApplyRecipe(*FindRecipe("C00210090.BM2"), files.intermediate);
       ADD_FAILURE() << c.name;
     } catch (const TError& error) {
       EXPECT_EQ(error.Text(), c.text) << c.name;

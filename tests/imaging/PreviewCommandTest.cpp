@@ -170,6 +170,19 @@ TEST(PreviewCommand, RefusesMissingOrBadFilesWithoutWritingAPicture) {
   }
 }
 
+TEST(PreviewCommand, RefusesToWriteOverAPictureOfTheSet) {
+  for (const char* name : {"001.BMP", "000.NAD"}) {
+    TCharacterSet set;
+    const std::string input = set.folder + "/" + name;
+    const std::vector<std::uint8_t> before = test::ReadBytes(input);
+    std::filesystem::create_hard_link(input, set.dir / "sheet.png");
+    const TRun run = Preview({set.folder, set.dir / "sheet.png"});
+    EXPECT_EQ(run.status, cli::kExitUsage) << name;
+    EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << name;
+    EXPECT_EQ(test::ReadBytes(input), before) << name;
+  }
+}
+
 TEST(PreviewCommand, WantsAFolderAndAnOutputFile) {
   TCharacterSet set;
   for (const cli::TArguments& args :
