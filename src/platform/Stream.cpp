@@ -133,6 +133,11 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
 
 void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   TStagedFile file = StageFile(path, bytes);
+  // Some file systems (ext4, say) start writing a file back as soon as it is moved over an
+  // older one, which is what a set of files that must survive a crash wants but costs a scratch
+  // file most of its time. Removed first, the older file is simply gone; for a moment the name
+  // names nothing, which only this run, the one reader of its scratch files, could notice.
+  RemoveFile(path);
   MoveStagedFile(file);
 }
 

@@ -108,6 +108,9 @@ void MoveStagedFile(TStagedFile& file);
 // Closes and removes the temporary file; never fails.
 void DiscardStagedFile(TStagedFile& file) noexcept;
 
+// Removes a file if it is there; never fails.
+void RemoveFile(const std::string& path) noexcept;
+
 // Makes the folder's entries durable, so the moves into it survive a crash; best effort.
 void SyncFolder(const std::string& folder) noexcept;
 
@@ -142,8 +145,9 @@ class TStagedSet {
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The same for one of the tool's own scratch files, which every run writes anew before it reads
-// them: a reader still sees the old file or the new one whole, but the write does not wait for
-// the disk, since a file lost in a crash of the system costs nothing but the next run.
+// them: the name holds the old file whole until it is removed and then the new one whole, and
+// the write does not wait for the disk, since a file lost in a crash of the system costs nothing
+// but the next run.
 void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace popuran

@@ -156,6 +156,10 @@ void DiscardStagedFile(TStagedFile& file) noexcept {
   file.Temporary.clear();
 }
 
+void RemoveFile(const std::string& path) noexcept {
+  ::unlink(path.c_str());
+}
+
 void SyncFolder(const std::string& folder) noexcept {
   int handle;
   do {

@@ -118,6 +118,10 @@ void DiscardStagedFile(TStagedFile& file) noexcept {
   file.Temporary.clear();
 }
 
+void RemoveFile(const std::string& path) noexcept {
+  ::DeleteFileW(Utf8ToWide(path).c_str());
+}
+
 void SyncFolder(const std::string&) noexcept {
   // The moves were made write-through.
 }

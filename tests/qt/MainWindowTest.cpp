@@ -142,6 +142,7 @@ enum TRunSetup {
   kDemoArchive,
   kLowerCasePack,
   kShortIndex,
+  kNoCharacterEntries,
 };
 
 }  // namespace
@@ -451,10 +452,12 @@ void TMainWindowTest::realFileDialogAnswers() {
   const QString currentBefore = QDir::currentPath();
 
   QWidget* owner = nullptr;
-  WhenModal([&](QWidget* modal) {
+  std::function<void(QWidget*)> answer = [&](QWidget* modal) {
     auto* fileDialog = qobject_cast<QFileDialog*>(modal);
     if (fileDialog == nullptr) {
+      // The dialog's own warning that the name is not there (yet): closed, and tried again.
       modal->close();
+      WhenModal(answer);
       return;
     }
     owner = fileDialog->parentWidget();
@@ -462,10 +465,17 @@ void TMainWindowTest::realFileDialogAnswers() {
       fileDialog->reject();
       return;
     }
-    fileDialog->setDirectory(QString::fromStdString(dir.Path().string()));
-    fileDialog->selectFile(QStringLiteral("kobitone.exe"));
+    // Typed into the name field, as a user would: selectFile leaves the field alone once it has
+    // the focus, which on a busy machine it may already have.
+    auto* nameField = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(nameField != nullptr);
+    nameField->setText(QString::fromStdString(chosen));
     static_cast<QDialog*>(fileDialog)->accept();  // checks the name like the Open button
-  });
+    // The dialog lists a folder in the background; on a busy machine the name may not be
+    // listed yet, and the dialog then stays open. Try again until it is.
+    if (fileDialog->isVisible()) WhenModal(answer);
+  };
+  WhenModal(answer);
   QTest::mouseClick(form.btDst, Qt::LeftButton);
 
   QCOMPARE(owner, &form);
@@ -569,6 +579,10 @@ void TMainWindowTest::runs_data() {
       << int(kLowerCasePack) << QList<int>{IDOK} << QStringList{confirm, Utf8(kNotPackText)}
       << QStringList{caption, caption} << QList<uint>{question, warning} << true << false << false
       << true;
+  QTest::newRow("no character pictures in the archive")
+      << int(kNoCharacterEntries) << QList<int>{IDOK} << QStringList{confirm, Utf8(kIncompleteText)}
+      << QStringList{caption, caption} << QList<uint>{question, warning} << true << false << false
+      << true;
   QTest::newRow("index shorter than its header")
       << int(kShortIndex) << QList<int>{IDOK}
       << QStringList{confirm, Utf8("ｽﾄﾘｰﾑからの読み込みｴﾗｰ.")}
@@ -615,6 +629,9 @@ void TMainWindowTest::runs() {
       break;
     case kShortIndex:
       test::WriteBytes(paths.indexFile, {'P', 'A', 'C', 'K', 1});
+      break;
+    case kNoCharacterEntries:
+      test::WriteBytes(paths.indexFile, {'P', 'A', 'C', 'K', 0, 0, 0, 0});
       break;
     default:
       break;
