@@ -105,7 +105,8 @@ TEST(ScaleArea, KeepsUniformAreasExactAtTheRecipeSizes) {
     ASSERT_EQ(scaled.Width(), to);
     ASSERT_EQ(scaled.Height(), to);
     // Destination pixel j covers the source from j·from/to to (j+1)·from/to.
-    const auto covers = [&](std::int32_t j, std::int32_t lo, std::int32_t hi) {
+    // Clang 14 cannot capture structured bindings in a lambda; it can capture copies of them.
+    const auto covers = [from = from, to = to](std::int32_t j, std::int32_t lo, std::int32_t hi) {
       return std::int64_t{j} * from >= std::int64_t{lo} * to &&
              std::int64_t{j + 1} * from <= std::int64_t{hi} * to;
     };
