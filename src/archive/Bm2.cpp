@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/Bytes.h"
+#include "platform/BitmapLayout.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 
@@ -14,48 +14,51 @@ static_assert(sizeof(std::size_t) >= sizeof(std::uint32_t), "an entry's size mus
 
 namespace {
 
-// The header bytes that carry over: the file header and the info header. The ten bytes after
-// them in the entry belong to the game only.
-constexpr std::size_t kKeptHeaderSize = 54;
-constexpr std::size_t kPaletteEntries = 256;
-constexpr std::uint8_t kOpaqueAlpha = 128;
+// The header bytes that carry over: the file header and the info header. The game's own bytes
+// after them are dropped.
+static_assert(kBm2BitmapHeaders.Offset == 0 && kBm2BitmapHeaders.Size == kBitmapHeadersSize);
 
 // Fixes the fields a bitmap reader depends on. bfSize is left as the entry had it: readers
 // take sizes from the info header and the file's length.
 void RepairHeader(std::uint8_t* header, std::uint32_t imageBytes) {
-  PutU16(header + 6, 0);  // bfReserved1
-  PutU16(header + 8, 0);  // bfReserved2
-  // The rows move ten bytes nearer the start. Only the low half is adjusted, wrapping within
-  // 16 bits, so stored files that relied on that keep their high half.
-  PutU16(header + 10, static_cast<std::uint16_t>(GetU16(header + 10) - 10));
-  PutU32(header + 14, 40);          // biSize
-  PutU32(header + 34, imageBytes);  // biSizeImage
+  PutField(header, kBfReserved1, 0);
+  PutField(header, kBfReserved2, 0);
+  // The rows move nearer the start by the game's bytes. Only the low half of bfOffBits is
+  // adjusted, wrapping within 16 bits, so stored files that relied on that keep their high half.
+  std::uint8_t* offBits = header + kBfOffBits.Offset;
+  PutU16(offBits, static_cast<std::uint16_t>(GetU16(offBits) - kBm2GameBytes.Size));
+  std::uint8_t* info = header + kInfoHeaderOffset;
+  PutField(info, kBiSize, kInfoHeaderSize);
+  PutField(info, kBiSizeImage, imageBytes);
 }
 
 // Red, green, blue, alpha become blue, green, red, 0, with the alpha multiplied into the
 // colours so that transparent parts come out black.
 void ConvertPalette(std::uint8_t* palette) {
-  for (std::size_t i = 0; i < kPaletteEntries; ++i) {
-    std::uint8_t* e = palette + 4 * i;
-    std::swap(e[0], e[2]);
-    const unsigned alpha = e[3];
-    if (alpha < kOpaqueAlpha) {
-      for (int c = 0; c < 3; ++c) {
-        // c × alpha / 128, halves rounded up; never above 255 since alpha < 128.
-        e[c] = static_cast<std::uint8_t>((e[c] * alpha + 64) / 128);
-      }
-    }
-    e[3] = 0;
+  for (std::size_t i = 0; i < kBm2PaletteEntries; ++i) {
+    std::uint8_t* e = palette + kBm2PaletteEntrySize * i;
+    const std::uint32_t alpha = GetField(e, kBm2Alpha);
+    // c × alpha / 128, halves rounded up; never above 255 since alpha < 128.
+    const auto weigh = [alpha](std::uint32_t c) {
+      return alpha < kBm2OpaqueAlpha ? (c * alpha + kBm2OpaqueAlpha / 2) / kBm2OpaqueAlpha : c;
+    };
+    const std::uint32_t red = weigh(GetField(e, kBm2Red));
+    const std::uint32_t green = weigh(GetField(e, kBm2Green));
+    const std::uint32_t blue = weigh(GetField(e, kBm2Blue));
+    PutField(e, kRgbBlue, blue);
+    PutField(e, kRgbGreen, green);
+    PutField(e, kRgbRed, red);
+    PutField(e, kRgbReserved, 0);
   }
 }
 
-// The game stores each block of 32 colours with its second and third groups of eight
-// exchanged; put them back where the pixel indices expect them.
-void ReorderPalette(std::uint8_t* palette) {
-  for (std::size_t block = 0; block < kPaletteEntries; block += 32) {
-    std::uint8_t* second = palette + 4 * (block + 8);
-    std::uint8_t* third = palette + 4 * (block + 16);
-    std::swap_ranges(second, third, third);
+// Puts every colour where the pixel indices expect it (see Bm2StoredIndex).
+void ReorderPalette(std::uint8_t* table) {
+  for (std::size_t i = 0; i < kColorTableEntries; ++i) {
+    const std::size_t stored = Bm2StoredIndex(i);
+    if (stored <= i) continue;  // in place, or already exchanged with its partner
+    std::uint8_t* entry = table + kColorTableEntrySize * i;
+    std::swap_ranges(entry, entry + kColorTableEntrySize, table + kColorTableEntrySize * stored);
   }
 }
 
@@ -64,8 +67,9 @@ void ReorderPalette(std::uint8_t* palette) {
 std::vector<std::uint8_t> DecodeBm2(std::span<const std::uint8_t> entry) {
   if (entry.size() < kBm2PixelOffset) throw TReadError();
   const std::uint8_t* in = entry.data();
-  const std::uint64_t width = GetU16(in + 18);   // low 16 bits of biWidth
-  const std::uint64_t height = GetU16(in + 22);  // low 16 bits of biHeight
+  const std::uint8_t* info = in + kInfoHeaderOffset;
+  const std::uint64_t width = GetU16(info + kBiWidth.Offset);    // low 16 bits of biWidth
+  const std::uint64_t height = GetU16(info + kBiHeight.Offset);  // low 16 bits of biHeight
   const std::uint64_t pixelBytes = entry.size() - kBm2PixelOffset;
   const std::uint64_t rowBytes = width * height;  // at most 65535², far inside 64 bits
 
@@ -73,21 +77,22 @@ std::vector<std::uint8_t> DecodeBm2(std::span<const std::uint8_t> entry) {
   // reader expects; the rows are rebuilt and must all be there. Other widths keep the entry's
   // pixel bytes as they are, trailing bytes included; with fewer than two rows nothing moves,
   // so a short picture passes unchanged.
-  const bool padded = width % 4 != 0;
-  const std::uint64_t stride = padded ? (width + 3) / 4 * 4 : width;
+  const bool padded = width % kRowAlignment != 0;
+  const std::uint64_t stride = padded ? PaddedRowSize(width) : width;
   if (pixelBytes < rowBytes && (padded || height >= 2)) throw TReadError();
   const std::uint64_t imageBytes = padded ? stride * height : pixelBytes;
   if (imageBytes > SIZE_MAX - kIntermediateHeaderSize) throw TReadError();
 
   std::vector<std::uint8_t> out(kIntermediateHeaderSize + static_cast<std::size_t>(imageBytes));
   std::uint8_t* header = out.data();
-  std::copy(in, in + kKeptHeaderSize, header);
-  std::copy(in + kBm2PaletteOffset, in + kBm2PixelOffset, header + kKeptHeaderSize);
+  std::uint8_t* colorTable = header + kBitmapHeadersSize;
+  std::copy(in + kBm2BitmapHeaders.Offset, in + kBm2BitmapHeaders.End(), header);
+  std::copy(in + kBm2PaletteOffset, in + kBm2PixelOffset, colorTable);
   // An entry read from the archive is at most 4 GiB − 1, so its image size fits 32 bits; a
   // padded image is at most 65536 × 65535 bytes.
   RepairHeader(header, static_cast<std::uint32_t>(imageBytes));
-  ConvertPalette(header + kKeptHeaderSize);
-  ReorderPalette(header + kKeptHeaderSize);
+  ConvertPalette(colorTable);
+  ReorderPalette(colorTable);
 
   // The entry stores its top row first, a bitmap file its bottom row first.
   const std::uint8_t* source = in + kBm2PixelOffset;

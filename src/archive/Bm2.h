@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "archive/Bm2Layout.h"
 #include "archive/Pack.h"
 #include "platform/Stream.h"
 
 namespace popuran {
-
-inline constexpr std::size_t kBm2HeaderSize = 64;
-inline constexpr std::size_t kBm2PaletteOffset = 64;
-inline constexpr std::size_t kBm2PixelOffset = 1088;
-inline constexpr std::size_t kIntermediateHeaderSize = 1078;
 
 // Turns the bytes of a whole BM2 entry into the bytes of its intermediate file: header repaired,
 // palette converted and reordered, rows bottom-up. Rows whose width is not a multiple of four

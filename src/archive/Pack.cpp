@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/Bytes.h"
 #include "platform/Error.h"
 
 namespace popuran {
@@ -20,12 +19,13 @@ PackHeader ReadPackHeader(TStream& index) {
   std::array<std::uint8_t, kPackHeaderSize> bytes{};
   index.Seek(0);
   index.ReadBuffer(bytes.data(), bytes.size());
-  // Bytes 6 and 7 carry nothing the tool needs and may hold anything.
-  return PackHeader{NulTerminated(bytes.data(), 4), GetU16(bytes.data() + 4)};
+  // The unused field is never looked at.
+  return PackHeader{NulTerminated(bytes.data() + kPackMagic.Offset, kPackMagic.Size),
+                    static_cast<std::uint16_t>(GetField(bytes.data(), kPackEntryCount))};
 }
 
 bool IsPackArchive(const PackHeader& header) {
-  return header.Magic == "PACK";
+  return header.Magic == kPackMagicText;
 }
 
 PackEntry ReadPackEntry(TStream& index, std::uint32_t number) {
@@ -37,8 +37,8 @@ PackEntry ReadPackEntry(TStream& index, std::uint32_t number) {
   std::array<std::uint8_t, kPackEntrySize> bytes{};
   index.Seek(position);
   index.ReadBuffer(bytes.data(), bytes.size());
-  return PackEntry{NulTerminated(bytes.data(), kPackNameSize), GetU32(bytes.data() + 24),
-                   GetU32(bytes.data() + 28)};
+  return PackEntry{NulTerminated(bytes.data() + kPackName.Offset, kPackName.Size),
+                   GetField(bytes.data(), kPackOffset), GetField(bytes.data(), kPackSize)};
 }
 
 }  // namespace popuran

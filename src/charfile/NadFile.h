@@ -9,18 +9,22 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "platform/BitmapLayout.h"
 
 namespace popuran {
 
 inline constexpr std::size_t kNadHeaderSize = 223;
 inline constexpr std::size_t kNadTailSize = 12;
 inline constexpr std::size_t kNadFileSize = 41299;
-inline constexpr std::size_t kNadPictureOffset = 209;  // where the bitmap file image is saved
-inline constexpr std::size_t kNadInfoHeaderOffset = 223;
-inline constexpr std::size_t kNadColorTableOffset = 263;
-inline constexpr std::size_t kNadPixelOffset = 1287;
-inline constexpr std::size_t kNadTailOffset = 41287;
 inline constexpr std::int32_t kNadSide = 200;  // the picture's width and height
+// Where the bitmap file image is saved; its file header then lies under the last bytes of the
+// header, and the info header, the colour table and the rows follow the header.
+inline constexpr std::size_t kNadPictureOffset = 209;
+inline constexpr std::size_t kNadInfoHeaderOffset = kNadPictureOffset + kInfoHeaderOffset;
+inline constexpr std::size_t kNadColorTableOffset = kNadInfoHeaderOffset + kInfoHeaderSize;
+inline constexpr std::size_t kNadPixelOffset = kNadColorTableOffset + kColorTableSize;
+inline constexpr std::size_t kNadTailOffset = kNadFileSize - kNadTailSize;
+static_assert(kNadInfoHeaderOffset == kNadHeaderSize);
 
 using TNadHeader = std::array<std::uint8_t, kNadHeaderSize>;
 using TNadTail = std::array<std::uint8_t, kNadTailSize>;

@@ -5,44 +5,38 @@
 #include <cstring>
 
 #include "charfile/NadFile.h"
-#include "platform/Bytes.h"
+#include "platform/BitmapLayout.h"
 #include "platform/Error.h"
 
 namespace popuran {
 
 namespace {
 
-constexpr std::size_t kInfoHeaderSize = 40;
-constexpr std::size_t kColorTableEntries = 256;
 constexpr std::size_t kPixelBytes = static_cast<std::size_t>(kNadSide) * kNadSide;
-static_assert(kNadColorTableOffset == kNadInfoHeaderOffset + kInfoHeaderSize);
-static_assert(kNadPixelOffset == kNadColorTableOffset + 4 * kColorTableEntries);
 static_assert(kNadTailOffset == kNadPixelOffset + kPixelBytes);
 
 // One field of the info header with the value the writer gives it.
 struct TInfoField {
-  const char* Name;
-  std::size_t Offset;  // within the info header
-  std::size_t Length;  // 2 or 4
+  TByteField Field;
   std::uint32_t Expected;
 };
 
-constexpr std::array<TInfoField, 11> kInfoFields = {{
-    {"biSize", 0, 4, 40},
-    {"biWidth", 4, 4, static_cast<std::uint32_t>(kNadSide)},
-    {"biHeight", 8, 4, static_cast<std::uint32_t>(kNadSide)},
-    {"biPlanes", 12, 2, 1},
-    {"biBitCount", 14, 2, 8},
-    {"biCompression", 16, 4, 0},
-    {"biSizeImage", 20, 4, static_cast<std::uint32_t>(kPixelBytes)},
-    {"biXPelsPerMeter", 24, 4, 0},
-    {"biYPelsPerMeter", 28, 4, 0},
-    {"biClrUsed", 32, 4, 256},
-    {"biClrImportant", 36, 4, 0},
+constexpr std::array<TInfoField, kInfoHeaderFields.size()> kInfoFields = {{
+    {kBiSize, kInfoHeaderSize},
+    {kBiWidth, static_cast<std::uint32_t>(kNadSide)},
+    {kBiHeight, static_cast<std::uint32_t>(kNadSide)},
+    {kBiPlanes, 1},
+    {kBiBitCount, 8},
+    {kBiCompression, kBiRgb},
+    {kBiSizeImage, static_cast<std::uint32_t>(kPixelBytes)},
+    {kBiXPelsPerMeter, 0},
+    {kBiYPelsPerMeter, 0},
+    {kBiClrUsed, kColorTableEntries},
+    {kBiClrImportant, 0},
 }};
 
 std::uint32_t FieldValue(const std::uint8_t* info, const TInfoField& field) {
-  return field.Length == 2 ? GetU16(info + field.Offset) : GetU32(info + field.Offset);
+  return GetField(info, field.Field);
 }
 
 // The first info header field that is not the writer's, or nullptr.
@@ -54,7 +48,8 @@ const TInfoField* FirstDifferingField(const std::uint8_t* info) {
 }
 
 bool HasColor(const std::uint8_t* entry) {
-  return entry[0] != 0 || entry[1] != 0 || entry[2] != 0;
+  return GetField(entry, kRgbBlue) != 0 || GetField(entry, kRgbGreen) != 0 ||
+         GetField(entry, kRgbRed) != 0;
 }
 
 // The palette's entry count, read back from the colour table: the entries behind the palette
@@ -65,7 +60,7 @@ bool HasColor(const std::uint8_t* entry) {
 // one-entry black palette.
 std::uint32_t PaletteEntriesOf(const std::uint8_t* table) {
   for (std::size_t i = kColorTableEntries; i > 0; --i) {
-    if (HasColor(table + 4 * (i - 1))) return static_cast<std::uint32_t>(i);
+    if (HasColor(table + kColorTableEntrySize * (i - 1))) return static_cast<std::uint32_t>(i);
   }
   return 1;
 }
@@ -142,13 +137,13 @@ TNadInspection InspectNad(std::span<const std::uint8_t> head, std::uint64_t file
   if (size >= kNadInfoHeaderOffset + kInfoHeaderSize) {
     const std::uint8_t* info = p + kNadInfoHeaderOffset;
     result.HasInfoHeader = true;
-    result.Width = GetI32(info + 4);
-    result.Height = GetI32(info + 8);
-    result.BitCount = GetU16(info + 14);
-    result.ClrUsed = GetU32(info + 32);
+    result.Width = GetSignedField(info, kBiWidth);
+    result.Height = GetSignedField(info, kBiHeight);
+    result.BitCount = static_cast<std::uint16_t>(GetField(info, kBiBitCount));
+    result.ClrUsed = GetField(info, kBiClrUsed);
     const TInfoField* field = FirstDifferingField(info);
     result.Picture = field == nullptr ? TNadPart::Matches : TNadPart::Differs;
-    if (field != nullptr) result.PictureField = field->Name;
+    if (field != nullptr) result.PictureField = field->Field.Name;
   }
   // Counting colours only makes sense for the picture the header describes.
   std::string pixelFault;
@@ -193,8 +188,7 @@ TBitmap ExtractNadPicture(std::span<const std::uint8_t> bytes) {
   picture.SetSize(kNadSide, kNadSide);
   const std::uint8_t* table = bytes.data() + kNadColorTableOffset;
   for (std::size_t i = 0; i < kColorTableEntries; ++i) {
-    const std::uint8_t* e = table + 4 * i;
-    picture.ColorTable()[i] = TRGBQuad{e[0], e[1], e[2], e[3]};
+    picture.ColorTable()[i] = GetColorTableEntry(table + kColorTableEntrySize * i);
   }
   const std::uint8_t* pixels = bytes.data() + kNadPixelOffset;
   for (std::int32_t row = 0; row < kNadSide; ++row) {

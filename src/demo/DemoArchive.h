@@ -8,73 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
+#include "demo/ArchiveWriter.h"
+#include "demo/CharacterDrawing.h"
 
 namespace popuran::demo {
 
-// A palette entry of a BM2 picture: alpha 0 is transparent, 128 and above opaque.
-struct TRgba {
-  std::uint8_t r;
-  std::uint8_t g;
-  std::uint8_t b;
-  std::uint8_t a;
-  bool operator==(const TRgba&) const = default;
-};
+// The entry name of pose 0 to 3: the entry name of the recipe at that place in
+// CharacterRecipes(). std::invalid_argument for other poses.
+const std::string& PoseEntryName(int pose);
 
-// The side of every drawn character picture.
-inline constexpr std::int32_t kCharacterSize = 400;
+// The four names in the order of the poses, for the callers of the former literal list; new
+// code calls PoseEntryName. The recipes' names live as long as the program.
+inline const std::array<const char*, 4> kPoseEntryNames = {
+    PoseEntryName(0).c_str(), PoseEntryName(1).c_str(), PoseEntryName(2).c_str(),
+    PoseEntryName(3).c_str()};
 
-// The entry name of each pose, 0 to 3.
-inline constexpr std::array<const char*, 4> kPoseEntryNames = {"C00210090.BM2", "C00210080.BM2",
-                                                               "C00210200.BM2", "C00210110.BM2"};
-
-// A BM2 entry: the 64-byte header (its reserved fields and its ten trailing bytes hold junk
-// that a decoder must not rely on), the palette as red, green, blue, alpha, and the rows with
-// the top row first. pixels holds width × height palette indices, top row first.
-// std::invalid_argument when the sizes do not fit.
-std::vector<std::uint8_t> MakeBm2(std::int32_t width, std::int32_t height,
-                                  const std::array<TRgba, 256>& palette,
-                                  const std::vector<std::uint8_t>& pixels);
-
-// The palette indices of one drawn character picture (kCharacterSize squared, top row first)
-// and its palette, as stored in the entry.
-struct TCharacterPicture {
-  std::array<TRgba, 256> palette;
-  std::vector<std::uint8_t> pixels;
-};
-TCharacterPicture DrawCharacter(int pose);
-
-// The entry of pose 0 to 3: a figure with an anti-aliased dark outline on a fully transparent
-// background. The figure's colours come out right only when a decoder moves palette entries
-// 8–15 and 16–23 of every block of 32 into each other's places, and the background turns
-// black only when colours are weighted by their alpha. std::invalid_argument for other poses.
+// The BM2 entry of pose 0 to 3: DrawCharacter's picture as MakeBm2 writes it.
+// std::invalid_argument for other poses.
 std::vector<std::uint8_t> MakeCharacterBm2(int pose);
-
-// A rectangle of the character pictures, the same in every pose, that is enclosed by the figure
-// and transparent: a decoded picture shows it black, and a fill from the picture's corner
-// cannot reach it.
-inline constexpr TRect kCharacterPocket{174, 274, 187, 288};
-
-struct TArchiveEntry {
-  // The raw bytes of the 24-byte name field; a shorter name is padded with NUL bytes, so bytes
-  // after an embedded NUL stay in the field.
-  std::string name;
-  std::vector<std::uint8_t> bytes;
-};
-
-struct TArchiveBytes {
-  std::vector<std::uint8_t> index;
-  std::vector<std::uint8_t> data;
-};
-
-// The index and data files of an archive holding the entries, in this order. The data file
-// puts a few junk bytes before and between the entries. std::invalid_argument for more than
-// 65535 entries, a name longer than 24 bytes, or a data file beyond 4 GiB.
-TArchiveBytes MakeArchive(const std::vector<TArchiveEntry>& entries);
-
-// Writes MakeArchive's two files.
-void WriteArchive(const std::string& indexPath, const std::string& dataPath,
-                  const std::vector<TArchiveEntry>& entries);
 
 // The entries of the demo archive: the four character pictures scattered among some thousands
 // of small filler entries and look-alike names, "C00210080.BM2" before "C00210090.BM2".

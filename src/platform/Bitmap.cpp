@@ -3,25 +3,28 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Bytes.h"
+#include "platform/BitmapLayout.h"
 #include "platform/Error.h"
 
 namespace popuran {
 
 namespace {
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kInfoHeaderSize = 40;
-constexpr std::size_t kColorTableSize = 256 * 4;
-
 std::size_t BytesPerPixel(TPixelFormat format) {
   return format == TPixelFormat::pf8bit ? 1 : 3;
 }
 
 // Row length in a file: padded to a multiple of 4 bytes.
 std::uint64_t FileStride(std::uint64_t width, std::size_t bytesPerPixel) {
-  return (width * bytesPerPixel + 3) / 4 * 4;
+  return PaddedRowSize(width * bytesPerPixel);
 }
 }  // namespace
+
+TRGBQuad GetColorTableEntry(const std::uint8_t* entry) {
+  return TRGBQuad{static_cast<std::uint8_t>(GetField(entry, kRgbBlue)),
+                  static_cast<std::uint8_t>(GetField(entry, kRgbGreen)),
+                  static_cast<std::uint8_t>(GetField(entry, kRgbRed)),
+                  static_cast<std::uint8_t>(GetField(entry, kRgbReserved))};
+}
 
 TBitmap::TBitmap() {
   FColorTable[0] = TRGBQuad{255, 255, 255, 0};
@@ -119,27 +122,27 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
   const std::size_t bpp = BytesPerPixel(FPixelFormat);
   const auto stride = static_cast<std::size_t>(FileStride(static_cast<std::uint64_t>(FWidth), bpp));
   const std::size_t imageSize = stride * static_cast<std::size_t>(FHeight);
-  const std::size_t offBits = kFileHeaderSize + kInfoHeaderSize + (paletted ? kColorTableSize : 0);
+  const std::size_t offBits = kBitmapHeadersSize + (paletted ? kColorTableSize : 0);
   std::vector<std::uint8_t> out(offBits + imageSize, 0);
   std::uint8_t* h = out.data();
-  h[0] = 'B';
-  h[1] = 'M';
-  PutU32(h + 2, static_cast<std::uint32_t>(out.size()));
-  PutU32(h + 10, static_cast<std::uint32_t>(offBits));
-  PutU32(h + 14, kInfoHeaderSize);
-  PutI32(h + 18, FWidth);
-  PutI32(h + 22, FHeight);
-  PutU16(h + 26, 1);
-  PutU16(h + 28, paletted ? 8 : 24);
-  PutU32(h + 34, static_cast<std::uint32_t>(imageSize));
-  PutU32(h + 46, paletted ? 256 : 0);
+  PutField(h, kBfType, kBitmapFileType);
+  PutField(h, kBfSize, static_cast<std::uint32_t>(out.size()));
+  PutField(h, kBfOffBits, static_cast<std::uint32_t>(offBits));
+  std::uint8_t* info = h + kInfoHeaderOffset;
+  PutField(info, kBiSize, kInfoHeaderSize);
+  PutSignedField(info, kBiWidth, FWidth);
+  PutSignedField(info, kBiHeight, FHeight);
+  PutField(info, kBiPlanes, 1);
+  PutField(info, kBiBitCount, paletted ? 8 : 24);
+  PutField(info, kBiSizeImage, static_cast<std::uint32_t>(imageSize));
+  PutField(info, kBiClrUsed, paletted ? static_cast<std::uint32_t>(kColorTableEntries) : 0);
   if (paletted) {
-    std::uint8_t* table = h + kFileHeaderSize + kInfoHeaderSize;
+    std::uint8_t* entry = h + kBitmapHeadersSize;
     for (const TRGBQuad& c : FColorTable) {
-      *table++ = c.rgbBlue;
-      *table++ = c.rgbGreen;
-      *table++ = c.rgbRed;
-      *table++ = 0;
+      PutField(entry, kRgbBlue, c.rgbBlue);
+      PutField(entry, kRgbGreen, c.rgbGreen);
+      PutField(entry, kRgbRed, c.rgbRed);
+      entry += kColorTableEntrySize;
     }
   }
   const std::size_t rowBytes = RowBytes();
@@ -169,27 +172,29 @@ struct TBitmapLayout {
   std::int32_t Height;
   bool TopDown;
   bool Paletted;
-  std::uint64_t TableStart;  // the colour table, 1024 bytes (paletted only)
+  std::uint64_t TableStart;  // the colour table, kColorTableSize bytes (paletted only)
   std::uint64_t OffBits;     // the first row in the file
   std::uint64_t Stride;      // bytes from one row in the file to the next
   std::uint64_t RowBytes;    // bytes of one row in memory
 };
 
-// head holds the first min(fileSize, 54) bytes of a file of fileSize bytes. TInvalidBitmap for a
-// file the loader does not take, TReadError for one too short for what its headers describe.
+// head holds the first min(fileSize, kBitmapHeadersSize) bytes of a file of fileSize bytes.
+// TInvalidBitmap for a file the loader does not take, TReadError for one too short for what its
+// headers describe.
 TBitmapLayout ParseHeaders(const std::uint8_t* head, std::uint64_t fileSize) {
   if (fileSize < kFileHeaderSize) throw TReadError();
-  if (head[0] != 'B' || head[1] != 'M') throw TInvalidBitmap();
-  const std::uint32_t offBits = GetU32(head + 10);
-  if (fileSize < kFileHeaderSize + kInfoHeaderSize) throw TReadError();
-  const std::uint32_t infoSize = GetU32(head + 14);
-  const std::int32_t width = GetI32(head + 18);
-  const std::int32_t rawHeight = GetI32(head + 22);
-  const std::uint16_t planes = GetU16(head + 26);
-  const std::uint16_t bitCount = GetU16(head + 28);
-  const std::uint32_t compression = GetU32(head + 30);
+  if (GetField(head, kBfType) != kBitmapFileType) throw TInvalidBitmap();
+  const std::uint32_t offBits = GetField(head, kBfOffBits);
+  if (fileSize < kBitmapHeadersSize) throw TReadError();
+  const std::uint8_t* info = head + kInfoHeaderOffset;
+  const std::uint32_t infoSize = GetField(info, kBiSize);
+  const std::int32_t width = GetSignedField(info, kBiWidth);
+  const std::int32_t rawHeight = GetSignedField(info, kBiHeight);
+  const std::uint32_t planes = GetField(info, kBiPlanes);
+  const std::uint32_t bitCount = GetField(info, kBiBitCount);
+  const std::uint32_t compression = GetField(info, kBiCompression);
   if (infoSize < kInfoHeaderSize || planes != 1 || (bitCount != 8 && bitCount != 24) ||
-      compression != 0 || width < 0) {
+      compression != kBiRgb || width < 0) {
     throw TInvalidBitmap();
   }
   // Heights of either sign up to the limit; -2^31 has no positive twin.
@@ -201,9 +206,9 @@ TBitmapLayout ParseHeaders(const std::uint8_t* head, std::uint64_t fileSize) {
   layout.TopDown = rawHeight < 0;
   layout.Height = layout.TopDown ? -rawHeight : rawHeight;
   layout.Paletted = bitCount == 8;
-  // The colour table follows the info header and always has 256 entries here, whatever
-  // biClrUsed says.
-  layout.TableStart = kFileHeaderSize + static_cast<std::uint64_t>(infoSize);
+  // The colour table follows the info header, whatever its size, and always has 256 entries
+  // here, whatever biClrUsed says.
+  layout.TableStart = kInfoHeaderOffset + static_cast<std::uint64_t>(infoSize);
   if (layout.Paletted && layout.TableStart + kColorTableSize > fileSize) throw TReadError();
   const std::size_t bpp = layout.Paletted ? 1 : 3;
   layout.OffBits = offBits;
@@ -231,9 +236,10 @@ TBitmap TBitmap::EmptyLike(bool paletted, std::int32_t width, std::int32_t heigh
   loaded.FPixelFormat = paletted ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
   loaded.FColorTable = FColorTable;
   if (colorTable != nullptr) {
-    for (std::size_t i = 0; i < 256; ++i) {
-      const std::uint8_t* e = colorTable + 4 * i;
-      loaded.FColorTable[i] = TRGBQuad{e[0], e[1], e[2], e[3]};
+    static_assert(std::tuple_size_v<decltype(FColorTable)> == kColorTableEntries);
+    for (TRGBQuad& quad : loaded.FColorTable) {
+      quad = GetColorTableEntry(colorTable);
+      colorTable += kColorTableEntrySize;
     }
   }
   loaded.FWidth = width;
@@ -255,23 +261,13 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   *this = std::move(loaded);
 }
 
-void TBitmap::LoadFromStream(TStream& stream) {
-  const std::uint64_t position = stream.Position();
-  const std::uint64_t size = stream.Size();
-  const std::uint64_t remaining = size > position ? size - position : 0;
-  if (remaining > SIZE_MAX) throw TReadError();
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(remaining));
-  stream.ReadBuffer(bytes.data(), bytes.size());
-  LoadFromBytes(bytes);
-}
-
 void TBitmap::LoadFromFile(const std::string& path) {
   // The same checks as LoadFromBytes, but the headers, the colour table and each row are read
   // straight from the file into their places: no copy of the whole file is held besides the
   // picture. The rows are read in file order, so the stream's buffer serves the small ones.
   TFileStream file(path);
   const std::uint64_t size = file.Size();
-  std::array<std::uint8_t, kFileHeaderSize + kInfoHeaderSize> head{};
+  std::array<std::uint8_t, kBitmapHeadersSize> head{};
   file.ReadBuffer(head.data(),
                   static_cast<std::size_t>(std::min<std::uint64_t>(size, head.size())));
   const TBitmapLayout layout = ParseHeaders(head.data(), size);

@@ -36,6 +36,9 @@ struct TPaletteEntry {
   bool operator==(const TPaletteEntry&) const = default;
 };
 
+// The colour-table entry that starts at entry in a bitmap file's bytes.
+TRGBQuad GetColorTableEntry(const std::uint8_t* entry);
+
 // A palette object: its entries in order.
 using TPalette = std::vector<TPaletteEntry>;
 
@@ -103,7 +106,6 @@ class TBitmap {
   // it does not take, TReadError for one that ends too early. On failure the picture is
   // unchanged.
   void LoadFromBytes(std::span<const std::uint8_t> bytes);
-  void LoadFromStream(TStream& stream);  // reads from the position to the end
   void LoadFromFile(const std::string& path);
 
   // Canvas operations of the image recipes.

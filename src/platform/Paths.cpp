@@ -8,6 +8,12 @@ char PathSeparator(TPathFlavour flavour) {
   return flavour == TPathFlavour::Windows ? '\\' : '/';
 }
 
+std::string JoinPath(const std::string& folder, const std::string& name, TPathFlavour flavour) {
+  const char separator = PathSeparator(flavour);
+  if (folder.empty() || folder.back() == separator) return folder + name;
+  return folder + separator + name;
+}
+
 namespace {
 bool IsDelimiter(char c, TPathFlavour flavour) {
   return flavour == TPathFlavour::Windows ? (c == '\\' || c == ':') : c == '/';

@@ -17,6 +17,11 @@ inline constexpr TPathFlavour kNativeFlavour = TPathFlavour::Posix;
 // The separator between folders: "\" or "/".
 char PathSeparator(TPathFlavour flavour = kNativeFlavour);
 
+// The name inside the folder: folder, a separator, name. A folder that already ends in a
+// separator (a root such as "/" or "C:\") gets none added; an empty folder gives the name alone.
+std::string JoinPath(const std::string& folder, const std::string& name,
+                     TPathFlavour flavour = kNativeFlavour);
+
 // Replaces the extension (from the last "." that stands after the last separator or drive
 // colon) with ext, or appends ext when there is none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext,

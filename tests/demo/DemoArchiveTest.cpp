@@ -86,15 +86,15 @@ TEST(DemoArchive, ListsEachPictureOnceAmongFillersAndLookAlikes) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     names.insert(records[i].name);
     for (int pose = 0; pose < 4; ++pose)
-      if (records[i].name == kPoseEntryNames[pose]) positions[pose].push_back(i);
+      if (records[i].name == PoseEntryName(pose)) positions[pose].push_back(i);
   }
   for (int pose = 0; pose < 4; ++pose) {
-    ASSERT_EQ(positions[pose].size(), 1u) << kPoseEntryNames[pose];
+    ASSERT_EQ(positions[pose].size(), 1u) << PoseEntryName(pose);
     const TRecord& record = records[positions[pose][0]];
     const std::vector<std::uint8_t> expected = MakeCharacterBm2(pose);
     ASSERT_EQ(record.size, expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), archive.data.begin() + record.offset))
-        << kPoseEntryNames[pose];
+        << PoseEntryName(pose);
     EXPECT_GT(positions[pose][0], 100u) << "the pictures stand among other entries";
   }
   // C00210080 (pose 1) stands before C00210090 (pose 0); the others follow.
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Poses, CharacterPicture, testing::Values(0, 1, 2, 3));
 // Each picture through the decoder and its recipe: the background around the figure turns lime
 // right to the thumbnail's edges, the figure stays, and only the pocket is left black.
 TEST_P(CharacterPicture, ComesOutOfItsRecipeWithALimeBackgroundAndABlackPocket) {
-  const std::string name = kPoseEntryNames[GetParam()];
+  const std::string name = PoseEntryName(GetParam());
   const ImageRecipe* recipe = FindRecipe(name);
   ASSERT_NE(recipe, nullptr);
   test::TTempDir dir;

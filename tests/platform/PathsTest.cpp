@@ -58,6 +58,26 @@ INSTANTIATE_TEST_SUITE_P(
                     TPathCase{TPathFlavour::Posix, "/Run.exe", "/"},
                     TPathCase{TPathFlavour::Posix, "Run.exe", ""}));
 
+class JoinPathTest : public testing::TestWithParam<TPathCase> {};
+
+TEST_P(JoinPathTest, PutsOneSeparatorBetweenFolderAndName) {
+  const TPathCase& c = GetParam();
+  EXPECT_EQ(JoinPath(c.path, "Run.exe", c.flavour), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, JoinPathTest,
+    testing::Values(TPathCase{TPathFlavour::Windows, R"(D:\Apps)", R"(D:\Apps\Run.exe)"},
+                    TPathCase{TPathFlavour::Windows, R"(D:\Apps\)", R"(D:\Apps\Run.exe)"},
+                    TPathCase{TPathFlavour::Windows, R"(C:\)", R"(C:\Run.exe)"},
+                    TPathCase{TPathFlavour::Windows, "", "Run.exe"},
+                    TPathCase{TPathFlavour::Posix, "/apps", "/apps/Run.exe"},
+                    TPathCase{TPathFlavour::Posix, "/apps/", "/apps/Run.exe"},
+                    TPathCase{TPathFlavour::Posix, "/", "/Run.exe"},
+                    TPathCase{TPathFlavour::Posix, "", "Run.exe"},
+                    // A backslash ends no folder in a POSIX name.
+                    TPathCase{TPathFlavour::Posix, R"(dir\)", R"(dir\/Run.exe)"}));
+
 TEST(Paths, OutputFolderOfADriveRootHasADoubledSeparator) {
   // The companion in a root folder: its folder keeps the root separator and one more follows.
   EXPECT_EQ(ExtractFileDir(R"(C:\Run.exe)", TPathFlavour::Windows) + R"(\B\)", R"(C:\\B\)");
