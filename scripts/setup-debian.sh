@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git python3
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+  libcli11-dev                                 # popuran-cli's command line
   libpng-dev                                   # the preview contact sheet
   qt6-base-dev qt6-qpa-plugins                 # the window (xcb and offscreen platforms)
   fonts-ipafont-gothic                         # metric-compatible stand-in for the window's font

@@ -33,6 +33,9 @@ inline constexpr const char* kPreviewUnavailableText =
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs,
                      std::ostream& err);
 
+// The whole program: args are the arguments after its name, the first of them the command.
+int RunProgram(const TArguments& args, std::istream& in, std::ostream& out, std::ostream& err);
+
 int RunConvertCommand(const TArguments& args, std::istream& in, std::ostream& out,
                       std::ostream& err);
 int RunDemoCommand(const TArguments& args, std::ostream& out, std::ostream& err);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <string_view>
 
 #include "app/ConversionRun.h"
 #include "platform/Launch.h"
@@ -33,20 +34,69 @@ int TConsoleUi::MessageBox(const std::string& text, const std::string&, std::uin
   std::ostream& stream = question || icon == MB_ICONINFORMATION ? FOut : FErr;
   stream << ConsoleLines(text) << '\n' << std::flush;
   if (!question) return IDOK;
-  if (text == ConfirmationText() && FConfirm) return IDOK;
-  if (icon == MB_ICONINFORMATION && FLaunch.has_value()) return *FLaunch ? IDOK : IDCANCEL;
+  const int answer = Answer(text, icon);
+  if (text == ConfirmationText()) {
+    if (answer != IDOK) {
+      FOut << "  (cancelled: nothing was done)\n" << std::flush;
+    } else if (FOnConfirmed) {
+      FOnConfirmed();
+    }
+  }
+  return answer;
+}
+
+// A question answered by an option says so on the next line, so that a transcript shows why
+// nothing was asked.
+int TConsoleUi::Answer(const std::string& text, std::uint32_t icon) {
+  if (text == ConfirmationText() && FConfirm) {
+    FOut << "  (--yes: answered with OK)\n" << std::flush;
+    return IDOK;
+  }
+  if (icon == MB_ICONINFORMATION && FLaunch.has_value()) {
+    FOut << (*FLaunch ? "  (--launch: the companion is started)\n"
+                      : "  (--no-launch: the companion is not started)\n")
+         << std::flush;
+    return *FLaunch ? IDOK : IDCANCEL;
+  }
   return Ask();
 }
 
+namespace {
+
+// The answer without the spaces around it: ASCII ones, and the ideographic space that a Japanese
+// input method may leave.
+std::string Trimmed(std::string_view line) {
+  constexpr std::string_view kIdeographicSpace = "\u3000";
+  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (true) {
+    if (!line.empty() && space(line.front())) {
+      line.remove_prefix(1);
+    } else if (line.starts_with(kIdeographicSpace)) {
+      line.remove_prefix(kIdeographicSpace.size());
+    } else if (!line.empty() && space(line.back())) {
+      line.remove_suffix(1);
+    } else if (line.ends_with(kIdeographicSpace)) {
+      line.remove_suffix(kIdeographicSpace.size());
+    } else {
+      return std::string(line);
+    }
+  }
+}
+
+}  // namespace
+
 int TConsoleUi::Ask() {
-  if (&FIn == &std::cin && ::isatty(STDIN_FILENO)) FOut << "[y/N] " << std::flush;
+  FOut << "[y/N] " << std::flush;
   std::string line;
-  if (!std::getline(FIn, line)) return IDCANCEL;
-  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!line.empty() && blank(static_cast<unsigned char>(line.back()))) line.pop_back();
-  line.erase(line.begin(), std::find_if_not(line.begin(), line.end(), blank));
+  const bool read = static_cast<bool>(std::getline(FIn, line));
+  // A terminal shows the answer as it is typed; from a pipe or a file it is shown here, so the
+  // output reads the same.
+  if (&FIn != &std::cin || ::isatty(STDIN_FILENO) == 0) FOut << line << '\n' << std::flush;
+  if (!read) return IDCANCEL;
+  line = Trimmed(line);
+  if (line == "はい") return IDOK;
   std::transform(line.begin(), line.end(), line.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                 [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
   return line == "y" || line == "yes" || line == "ok" ? IDOK : IDCANCEL;
 }
 

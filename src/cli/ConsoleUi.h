@@ -2,6 +2,7 @@
 // stdout. A question is answered by an option or by a line read from stdin.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ class TConsoleUi : public TUserInterface {
   void SetConfirm(bool yes) { FConfirm = yes; }
   // --launch / --no-launch: the answer to the completed run's question.
   void SetLaunch(std::optional<bool> launch) { FLaunch = launch; }
+  // Runs when the confirmation is answered with OK, before anything is written.
+  void SetOnConfirmed(std::function<void()> onConfirmed) { FOnConfirmed = std::move(onConfirmed); }
   // When false, the companion program is only recorded, not started (tests).
   void SetStartsPrograms(bool starts) { FStartsPrograms = starts; }
 
@@ -32,6 +35,7 @@ class TConsoleUi : public TUserInterface {
   const std::string& StartedProgram() const { return FStarted; }
 
  private:
+  int Answer(const std::string& text, std::uint32_t icon);
   int Ask();
 
   std::string FSource;
@@ -41,6 +45,7 @@ class TConsoleUi : public TUserInterface {
   std::ostream& FErr;
   bool FConfirm = false;
   std::optional<bool> FLaunch;
+  std::function<void()> FOnConfirmed;
   bool FStartsPrograms = true;
   bool FClosed = false;
   std::string FStarted;

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/ConversionRun.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleUi.h"
 #include "platform/Error.h"
@@ -10,10 +11,6 @@
 namespace popuran::cli {
 
 namespace {
-constexpr const char* kConvertUsage =
-    "usage: popuran-cli convert [--yes] [--launch | --no-launch] [--work-dir DIR] INDEX_FILE "
-    "COMPANION_EXE";
-
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string joined;
   for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
@@ -24,43 +21,21 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 int RunConvertCommand(const TArguments& args, std::istream& in, std::ostream& out,
                       std::ostream& err) {
-  bool yes = false;
+  TConvertOptions options;
+  if (const auto status = ParseCommand(DefineConvertCommand, options, args, out, err)) {
+    return *status;
+  }
   std::optional<bool> launch;
-  std::string workDir;
-  std::vector<std::string> paths;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--yes" || a == "-y") {
-      yes = true;
-    } else if (a == "--launch" || a == "--no-launch") {
-      launch = a == "--launch";
-    } else if (a == "--work-dir" && i + 1 < args.size()) {
-      workDir = args[++i];
-    } else if (a == "--") {
-      paths.insert(paths.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-      break;
-    } else if (!a.empty() && a[0] == '-') {
-      err << "popuran-cli: unknown option " << a << '\n' << kConvertUsage << '\n';
-      return kExitUsage;
-    } else {
-      paths.push_back(a);
-    }
-  }
-  if (paths.size() != 2) {
-    err << kConvertUsage << '\n';
-    return kExitUsage;
-  }
-  if (workDir.empty()) {
-    workDir = DefaultToolDir();
-  } else if (!DirectoryExists(workDir)) {
-    err << "popuran-cli: the work folder " << workDir << " does not exist\n";
-    return kExitUsage;
-  }
+  if (options.Launch || options.NoLaunch) launch = options.Launch;
+  const std::string workDir =
+      AbsolutePath(options.WorkDir.empty() ? DefaultToolDir() : options.WorkDir);
 
-  TConsoleUi ui(paths[0], paths[1], in, out, err);
-  ui.SetConfirm(yes);
+  TConsoleUi ui(options.IndexFile, options.CompanionExe, in, out, err);
+  ui.SetConfirm(options.Yes);
   ui.SetLaunch(launch);
-  TConversionRun run(AbsolutePath(workDir));
+  // Like the folder B, the work folder is made once the run goes ahead, not before a cancel.
+  ui.SetOnConfirmed([&workDir] { ForceDirectories(workDir); });
+  TConversionRun run(workDir);
   run.FormCreate();
   // Each message keeps the tool's own text alone on its line; the line after it tells where.
   try {

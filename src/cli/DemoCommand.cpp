@@ -4,6 +4,7 @@
 #include "app/ConversionRun.h"
 #include "archive/Bm2.h"
 #include "charfile/NadFile.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "demo/DemoArchive.h"
 #include "platform/Error.h"
@@ -12,11 +13,11 @@
 namespace popuran::cli {
 
 int RunDemoCommand(const TArguments& args, std::ostream& out, std::ostream& err) {
-  if (args.size() > 1 || (args.size() == 1 && !args[0].empty() && args[0][0] == '-')) {
-    err << "usage: popuran-cli demo [DIR]\n";
-    return kExitUsage;
+  TDemoOptions options;
+  if (const auto status = ParseCommand(DefineDemoCommand, options, args, out, err)) {
+    return *status;
   }
-  const std::string dir = AbsolutePath(args.empty() ? "popuran-demo" : args[0]);
+  const std::string dir = AbsolutePath(options.Dir);
   demo::TDemoPaths paths;
   try {
     paths = demo::WriteDemoArchive(dir);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "charfile/NadFile.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "imaging/ImageExtract.h"
 #include "platform/Bitmap.h"
@@ -12,8 +13,6 @@
 namespace popuran::cli {
 
 namespace {
-
-constexpr const char* kNadUsage = "usage: popuran-cli nad PICTURE.bmp OUT.NAD\n";
 
 // The largest centred square of a picture, pixel for pixel.
 TBitmap CentreSquare(const TBitmap& picture) {
@@ -33,13 +32,11 @@ TBitmap CentreSquare(const TBitmap& picture) {
 }  // namespace
 
 int RunNadCommand(const TArguments& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2 || args[0].empty() || args[1].empty() || args[0][0] == '-' ||
-      args[1][0] == '-') {
-    err << kNadUsage;
-    return kExitUsage;
-  }
-  const std::string& picturePath = args[0];
-  const std::string& outPath = args[1];
+  TNadOptions options;
+  if (const auto status = ParseCommand(DefineNadCommand, options, args, out, err)) return *status;
+  const std::string& picturePath = options.Picture;
+  const std::string& outPath = options.Output;
+  if (InputIsMissing(picturePath, err)) return kExitUsage;
   if (OutputIsAnInput(outPath, {picturePath}, err)) return kExitUsage;
   try {
     TBitmap picture;

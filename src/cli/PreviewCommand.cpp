@@ -9,6 +9,7 @@
 
 #include "charfile/NadFile.h"
 #include "charfile/NadInspect.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "imaging/ImageRecipe.h"
 #include "platform/Bitmap.h"
@@ -135,21 +136,25 @@ std::vector<std::uint8_t> EncodePng(const TSheet& sheet) {
 
 }  // namespace
 
-int RunPreviewCommand(const TArguments& args, std::ostream& /*out*/, std::ostream& err) {
-  if (args.size() != 2 || args[0].empty() || args[1].empty() || args[0][0] == '-' ||
-      args[1][0] == '-') {
-    err << "usage: popuran-cli preview B_FOLDER OUT.png\n";
+int RunPreviewCommand(const TArguments& args, std::ostream& out, std::ostream& err) {
+  TPreviewOptions options;
+  if (const auto status = ParseCommand(DefinePreviewCommand, options, args, out, err)) {
+    return *status;
+  }
+  if (!DirectoryExists(options.Folder)) {
+    err << kProgramName << ": " << options.Folder << ": no such folder\n";
     return kExitUsage;
   }
   std::vector<std::string> inputs;
   for (const ImageRecipe& recipe : CharacterRecipes()) {
-    inputs.push_back(FolderPrefix(args[0]) + recipe.OutputName);
+    inputs.push_back(FolderPrefix(options.Folder) + recipe.OutputName);
+    if (InputIsMissing(inputs.back(), err)) return kExitUsage;
   }
-  if (OutputIsAnInput(args[1], inputs, err)) return kExitUsage;
+  if (OutputIsAnInput(options.Output, inputs, err)) return kExitUsage;
   try {
-    const std::vector<std::uint8_t> png = EncodePng(ComposeSheet(LoadCharacterSet(args[0])));
+    const std::vector<std::uint8_t> png = EncodePng(ComposeSheet(LoadCharacterSet(options.Folder)));
     // Written in one piece through a temporary file, so a failure leaves no partial picture.
-    WriteWholeFile(args[1], png);
+    WriteWholeFile(options.Output, png);
   } catch (const std::exception& error) {
     err << "popuran-cli preview: " << ErrorReportText(error.what()) << '\n';
     return kExitError;

@@ -70,8 +70,8 @@ TEST(NadCommand, WritesTheCharacterFileOfTheCentreSquare) {
 TEST(NadCommand, RefusesPicturesItCannotUseAndWritesNothing) {
   struct TCase {
     const char* name;
-    std::vector<std::uint8_t> file;  // empty: no file at all
-    std::string error;               // part of the one line on stderr
+    std::vector<std::uint8_t> file;
+    std::string error;  // part of the one line on stderr
   };
   TBitmap eightBit;
   eightBit.SetPixelFormat(TPixelFormat::pf8bit);
@@ -86,11 +86,10 @@ TEST(NadCommand, RefusesPicturesItCannotUseAndWritesNothing) {
       {"no pixels", empty.SaveToBytes(), "no pixels"},
       {"not a bitmap", notBitmap, kInvalidBitmapText},
       {"cut short", cut, kReadErrorText},
-      {"missing", {}, "は開けません"},
   };
   for (const TCase& c : cases) {
     TTempDir dir;
-    if (!c.file.empty()) test::WriteBytes(dir / "picture.bmp", c.file);
+    test::WriteBytes(dir / "picture.bmp", c.file);
     std::ostringstream out, err;
     EXPECT_EQ(RunNadCommand({dir / "picture.bmp", dir / "out.nad"}, out, err), cli::kExitError)
         << c.name;
@@ -193,32 +192,41 @@ TEST(InspectCommand, ReportsASoundFileAndExtractsItsPicture) {
   EXPECT_TRUE(test::SamePixels(extracted, thumbnail));
 }
 
-TEST(InspectCommand, DamagedOrMissingFilesAreStatusFourWithOneLine) {
+TEST(InspectCommand, DamagedFilesAreStatusFourWithOneLine) {
   struct TCase {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> damage;
-    bool write;
-    const char* outLine;  // a line expected on stdout, or "" for none
+    const char* outLine;  // a line expected on stdout, or nullptr when stdout stays empty
     const char* error;
   };
   const TCase cases[] = {
-      {"tail", [](auto& b) { b[41290] = 9; }, true, "tail: differs at byte 41290\n",
+      {"tail", [](auto& b) { b[41290] = 9; }, "tail: differs at byte 41290\n",
        "tail byte 41290 is not zero"},
-      {"magic", [](auto& b) { b[0] = 'M'; }, true, "magic: 4D 41 4E 49 (not NANI)\n",
-       "does not begin with \"NANI\""},
-      {"truncated", [](auto& b) { b.resize(1000); }, true, "colours used: unknown\n",
+      {"truncated", [](auto& b) { b.resize(1000); }, "colours used: unknown\n",
        "the file has 1000 bytes instead of 41299"},
-      {"empty", [](auto& b) { b.clear(); }, true, "magic: missing\n", "the file is empty"},
-      {"missing", [](auto&) {}, false, "", "は開けません"},
+      {"empty", [](auto& b) { b.clear(); }, "magic: missing\n", "the file is empty"},
+      // Another kind of file is said to be one, without the fields a character file would have.
+      {"magic", [](auto& b) { b[0] = 'M'; }, nullptr, "not a character file (no NANI magic)"},
+      {"a bitmap", [](auto& b) { b = test::MarkedThumbnail().SaveToBytes(); }, nullptr,
+       "not a character file (no NANI magic)"},
   };
   for (const TCase& c : cases) {
     TTempDir dir;
     std::vector<std::uint8_t> bytes = NadOf(test::MarkedThumbnail());
     c.damage(bytes);
-    if (c.write) test::WriteBytes(dir / "000.NAD", bytes);
+    test::WriteBytes(dir / "000.NAD", bytes);
     std::ostringstream out, err;
-    EXPECT_EQ(RunInspectCommand({dir / "000.NAD"}, out, err), cli::kExitError) << c.name;
-    EXPECT_NE(out.str().find(c.outLine), std::string::npos) << c.name << ": " << out.str();
+    EXPECT_EQ(RunInspectCommand({dir / "000.NAD", "--extract", dir / "x.bmp"}, out, err),
+              cli::kExitError)
+        << c.name;
+    if (c.outLine != nullptr) {
+      EXPECT_NE(out.str().find(c.outLine), std::string::npos) << c.name << ": " << out.str();
+      EXPECT_EQ(err.str().rfind(dir / "000.NAD: ", 0), 0u) << c.name << ": " << err.str();
+    } else {
+      EXPECT_EQ(out.str(), "") << c.name;
+      EXPECT_EQ(err.str(), (dir / "000.NAD") + ": " + c.error + "\n") << c.name;
+      EXPECT_FALSE(std::filesystem::exists(dir / "x.bmp")) << c.name;
+    }
     EXPECT_NE(err.str().find(c.error), std::string::npos) << c.name << ": " << err.str();
     EXPECT_TRUE(IsOneLine(err.str())) << c.name << ": " << err.str();
   }

@@ -57,9 +57,24 @@ TEST_F(ConvertCommandTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(Convert({}).status, kExitUsage);
   EXPECT_EQ(Convert({"only-one"}).status, kExitUsage);
   EXPECT_EQ(Convert({"--bogus", "a", "b"}).status, kExitUsage);
-  const TConsoleRun run = Convert({"--work-dir", dir / "nowhere", "a", "b"});
-  EXPECT_EQ(run.status, kExitUsage);
-  EXPECT_NE(run.err.find("nowhere"), std::string::npos);
+}
+
+// A work folder that is not there is made, as the folder B is, once the confirmation lets the
+// run go ahead; a cancelled run leaves no folder behind.
+TEST_F(ConvertCommandTest, AMissingWorkFolderIsMadeWhenTheRunGoesAhead) {
+  struct TCase {
+    const char* input;
+    int status;
+  };
+  for (const TCase& c : {TCase{"yes\n", kExitOk}, TCase{"no\n", kExitCancelled}}) {
+    const std::string workDir = dir / "new/work";
+    fs::remove_all(dir / "new");
+    const TConsoleRun run = Convert(
+        {"--no-launch", "--work-dir", workDir, paths.indexFile, paths.companionExe}, c.input);
+    EXPECT_EQ(run.status, c.status) << c.input << run.err;
+    EXPECT_EQ(fs::exists(workDir + "/C00210080.BM2.bmp"), c.status == kExitOk) << c.input;
+    EXPECT_EQ(fs::exists(dir / "new"), c.status == kExitOk) << c.input;
+  }
 }
 
 TEST_F(ConvertCommandTest, QuestionsAreAnsweredFromStdinOrOptions) {
@@ -69,13 +84,24 @@ TEST_F(ConvertCommandTest, QuestionsAreAnsweredFromStdinOrOptions) {
     const char* input;
     int status;
     bool written;
+    const char* line;  // a line that stdout must show
   };
   const TCase cases[] = {
-      {"end of input cancels", {}, "", kExitCancelled, false},
-      {"no cancels", {}, "no\n", kExitCancelled, false},
-      {"yes confirms, then end of input", {}, "YES\n", kExitOk, true},
-      {"ok confirms", {"--no-launch"}, " Ok \n", kExitOk, true},
-      {"--yes needs no input", {"--yes", "--no-launch"}, "", kExitOk, true},
+      {"end of input cancels", {}, "", kExitCancelled, false, "  (cancelled: nothing was done)\n"},
+      {"no cancels", {}, "no\n", kExitCancelled, false, "  (cancelled: nothing was done)\n"},
+      {"yes confirms, then end of input", {}, "YES\n", kExitOk, true, "[y/N] \n"},
+      {"はい confirms",
+       {"--no-launch"},
+       "はい\n",
+       kExitOk,
+       true,
+       "  (--no-launch: the companion is not started)\n"},
+      {"--yes needs no input",
+       {"--yes", "--no-launch"},
+       "",
+       kExitOk,
+       true,
+       "  (--yes: answered with OK)\n"},
   };
   for (const TCase& c : cases) {
     fs::remove_all(OutDir());
@@ -89,6 +115,7 @@ TEST_F(ConvertCommandTest, QuestionsAreAnsweredFromStdinOrOptions) {
     if (c.written) {
       EXPECT_NE(run.out.find(kCompletedText), std::string::npos) << c.name;
     }
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << "\n" << run.out;
     EXPECT_EQ(run.err, "") << c.name;
   }
 }

@@ -128,6 +128,7 @@ TEST(PreviewCommand, RefusesMissingOrBadFilesWithoutWritingAPicture) {
   struct TCase {
     const char* name;
     std::function<void(const std::string& folder)> spoil;
+    int status = cli::kExitError;
   };
   const auto truncate = [](const std::string& path, std::size_t size) {
     std::vector<std::uint8_t> bytes = test::ReadBytes(path);
@@ -136,9 +137,11 @@ TEST(PreviewCommand, RefusesMissingOrBadFilesWithoutWritingAPicture) {
   };
   for (const TCase& c : {
            TCase{"missing picture",
-                 [](const std::string& f) { std::filesystem::remove(f + "/002.BMP"); }},
+                 [](const std::string& f) { std::filesystem::remove(f + "/002.BMP"); },
+                 cli::kExitUsage},
            TCase{"missing character file",
-                 [](const std::string& f) { std::filesystem::remove(f + "/000.NAD"); }},
+                 [](const std::string& f) { std::filesystem::remove(f + "/000.NAD"); },
+                 cli::kExitUsage},
            TCase{"picture cut short",
                  [&](const std::string& f) { truncate(f + "/003.BMP", 3000); }},
            TCase{"character file cut in its rows",
@@ -163,7 +166,7 @@ TEST(PreviewCommand, RefusesMissingOrBadFilesWithoutWritingAPicture) {
     c.spoil(set.folder);
     const std::string png = set.dir / "sheet.png";
     const TRun run = Preview({set.folder, png});
-    EXPECT_EQ(run.status, cli::kExitError) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_FALSE(run.err.empty()) << c.name;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": " << run.err;
     EXPECT_FALSE(std::filesystem::exists(png)) << c.name;
@@ -187,7 +190,7 @@ TEST(PreviewCommand, WantsAFolderAndAnOutputFile) {
   TCharacterSet set;
   for (const cli::TArguments& args :
        {cli::TArguments{}, cli::TArguments{set.folder}, cli::TArguments{set.folder, "a.png", "b"},
-        cli::TArguments{"--help", "a.png"}}) {
+        cli::TArguments{"--bogus", set.folder, "a.png"}}) {
     EXPECT_EQ(Preview(args).status, cli::kExitUsage);
   }
 }

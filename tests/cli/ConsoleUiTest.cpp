@@ -1,0 +1,79 @@
+// How popuran-cli asks the run's questions: the answers it takes from stdin, and the lines that
+// say what an option answered or that a cancel did nothing.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+
+#include "app/ConversionRun.h"
+#include "app/Messages.h"
+#include "cli/ConsoleUi.h"
+
+namespace popuran::cli {
+namespace {
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+TEST(ConsoleUi, QuestionsAreAnsweredAndSaySo) {
+  enum TQuestion { Confirmation, Completed };
+  struct TCase {
+    const char* name;
+    TQuestion question;
+    bool yes;
+    std::optional<bool> launch;
+    const char* input;
+    int answer;
+    std::string after;  // what stdout shows after the question's own text
+  };
+  const std::string cancelled = "  (cancelled: nothing was done)\n";
+  const TCase cases[] = {
+      {"y", Confirmation, false, {}, "y\n", IDOK, "[y/N] y\n"},
+      {"YES", Confirmation, false, {}, "YES\n", IDOK, "[y/N] YES\n"},
+      {"Ok among spaces", Confirmation, false, {}, " Ok \n", IDOK, "[y/N]  Ok \n"},
+      {"はい", Confirmation, false, {}, "はい\n", IDOK, "[y/N] はい\n"},
+      {"はい among ideographic spaces",
+       Confirmation,
+       false,
+       {},
+       "　はい　\n",
+       IDOK,
+       "[y/N] 　はい　\n"},
+      {"no", Confirmation, false, {}, "no\n", IDCANCEL, "[y/N] no\n" + cancelled},
+      {"いいえ", Confirmation, false, {}, "いいえ\n", IDCANCEL, "[y/N] いいえ\n" + cancelled},
+      {"yes and more",
+       Confirmation,
+       false,
+       {},
+       "yes please\n",
+       IDCANCEL,
+       "[y/N] yes please\n" + cancelled},
+      {"end of input", Confirmation, false, {}, "", IDCANCEL, "[y/N] \n" + cancelled},
+      {"--yes", Confirmation, true, false, "no\n", IDOK, "  (--yes: answered with OK)\n"},
+      {"--launch", Completed, true, true, "no\n", IDOK, "  (--launch: the companion is started)\n"},
+      {"--no-launch", Completed, true, false, "yes\n", IDCANCEL,
+       "  (--no-launch: the companion is not started)\n"},
+      {"completed, asked", Completed, true, {}, "y\n", IDOK, "[y/N] y\n"},
+      {"completed, declined", Completed, false, {}, "n\n", IDCANCEL, "[y/N] n\n"},
+  };
+  for (const TCase& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out, err;
+    TConsoleUi ui("index", "companion", in, out, err);
+    ui.SetConfirm(c.yes);
+    ui.SetLaunch(c.launch);
+    int confirmed = 0;
+    ui.SetOnConfirmed([&] { ++confirmed; });
+    const std::string text = c.question == Confirmation ? ConfirmationText() : kCompletedText;
+    const std::uint32_t icon = c.question == Confirmation ? MB_ICONWARNING : MB_ICONINFORMATION;
+    EXPECT_EQ(ui.MessageBox(text, kMessageCaption, MB_OKCANCEL | icon), c.answer) << c.name;
+    EXPECT_EQ(out.str(), WithoutCarriageReturns(text) + "\n" + c.after) << c.name;
+    EXPECT_EQ(err.str(), "") << c.name;
+    EXPECT_EQ(confirmed, c.question == Confirmation && c.answer == IDOK ? 1 : 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace popuran::cli
