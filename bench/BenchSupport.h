@@ -71,7 +71,7 @@ inline TBitmap DecodedPose(int pose) {
 }
 
 inline const ImageRecipe& RecipeOfPose(int pose) {
-  const ImageRecipe* recipe = FindRecipe(demo::kPoseEntryNames.at(static_cast<std::size_t>(pose)));
+  const ImageRecipe* recipe = FindRecipe(demo::PoseEntryName(pose));
   if (recipe == nullptr) throw std::logic_error("no recipe for the pose");
   return *recipe;
 }

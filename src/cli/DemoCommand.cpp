@@ -25,7 +25,7 @@ int RunDemoCommand(const TArguments& args, std::ostream& out, std::ostream& err)
     err << ErrorReportText(error.what()) << '\n';
     return kExitError;
   }
-  const std::string workDir = dir + PathSeparator() + "work";
+  const std::string workDir = JoinPath(dir, "work");
   ForceDirectories(workDir);
   out << "archive: " << paths.indexFile << '\n'
       << "archive: " << paths.dataFile << '\n'
@@ -48,7 +48,7 @@ int RunDemoCommand(const TArguments& args, std::ostream& out, std::ostream& err)
     out << "preview: " << kPreviewUnavailableText << '\n';
     return kExitOk;
   }
-  const std::string preview = dir + PathSeparator() + "preview.png";
+  const std::string preview = JoinPath(dir, "preview.png");
   std::ostringstream previewOut;
   const int previewStatus = RunPreviewCommand({outDir, preview}, previewOut, err);
   if (previewStatus != kExitOk) return previewStatus;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Launch.h"
+#include "platform/Paths.h"
 
 namespace popuran {
 
@@ -21,7 +22,7 @@ std::string FindOnPath(const std::string& name) {
     std::size_t end = list.find(':', start);
     if (end == std::string::npos) end = list.size();
     const std::string folder = end > start ? list.substr(start, end - start) : ".";
-    const std::string candidate = folder + "/" + name;
+    const std::string candidate = JoinPath(folder, name);
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }

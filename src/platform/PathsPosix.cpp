@@ -43,10 +43,9 @@ std::string CurrentDir() {
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty() || path.front() == '/') return path;
-  std::string base = CurrentDir();
+  const std::string base = CurrentDir();
   if (base.empty()) return path;
-  if (base.back() != '/') base += '/';
-  return base + path;
+  return JoinPath(base, path);
 }
 
 std::string ExecutablePath() {

@@ -141,7 +141,7 @@ const std::vector<demo::TArchiveEntry>& CharacterEntries() {
     std::vector<demo::TArchiveEntry> made;
     for (int pose = 0; pose < 4; ++pose) {
       made.push_back(
-          {demo::kPoseEntryNames[static_cast<std::size_t>(pose)], demo::MakeCharacterBm2(pose)});
+          {demo::PoseEntryName(pose), demo::MakeCharacterBm2(pose)});
     }
     return made;
   }();
