@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "platform/Bitmap.h"
+// The bitmap reduction was declared here before it had a header of its own; callers that still
+// include only this header keep finding it.
+#include "quantize/QuantizeBitmap.h"
 
 namespace popuran {
 
@@ -110,7 +113,22 @@ class TOctree {
   void AddColors(const TRGBTriple& colour, TOctreeCount count);
   // Merges until at most maxColors leaves remain, then numbers the leaves. The bitmap
   // reduction asks for 2 to 256; a limit below 1 ends with everything merged into the root.
+  // Leaves the tree and every field as ReduceByTrimWalks does, with one trim walk.
   void Reduce(std::int32_t maxColors);
+  // The reduction as the loop of walks that defines it, kept as the reference that Reduce must
+  // equal. Starting with the threshold 1, as long as more than maxColors leaves remain and the
+  // root is not a leaf, one pass:
+  //   - TrimForks(threshold) merges every fork of at most threshold pixels into a leaf;
+  //   - FindMinForkPixels puts the smallest fork's pixel count into FMinPixels;
+  //   - CountSmallForkNodes estimates into FSmallForks2/4/8 how many nodes the thresholds
+  //     FMinPixels + 2, + 4 and + 8 would remove;
+  //   - the next threshold is FMinPixels + 8 when the nodes beyond maxColors are more than the
+  //     +8 estimate, else + 4 when more than the +4 one, else + 2 when more than the +2 one,
+  //     else FMinPixels itself.
+  // Then FMinPixels is the next threshold (1 when no pass ran) and the leaves are numbered.
+  // The two agree while the root holds fewer than kNoFork pixels; with more, FindMinForkPixels
+  // can report kNoFork while forks are left, and this loop may never end.
+  void ReduceByTrimWalks(std::int32_t maxColors);
   // The mean colour of each leaf, in leaf order. The record holds 256 entries, so a tree with
   // more leaves (not reduced to at most 256) gets only its first 256.
   TPalette GetPalette();
@@ -121,9 +139,14 @@ class TOctree {
   // The walks that Reduce and the node cap are made of.
   // FMinPixels := minPixels, then one walk with TTrimNodeVisitor.
   void TrimForks(TOctreeCount minPixels);
-  // Trim walks with thresholds 1, 2, 3, ... until at most maxNodes nodes are left (at least
-  // one walk); FMinPixels ends one above the last threshold.
+  // Merges the thinnest forks until at most maxNodes nodes are left, leaving the tree and
+  // FMinPixels as TrimToNodesByTrimWalks does, with one trim walk.
   void TrimToNodes(std::int32_t maxNodes);
+  // The node cap's trim as the loop of walks that defines it, kept as the reference that
+  // TrimToNodes must equal: trim walks with the thresholds 1, 2, 3, ... until at most maxNodes
+  // nodes are left or the root is a leaf (at least one walk); FMinPixels ends one above the
+  // last threshold.
+  void TrimToNodesByTrimWalks(std::int32_t maxNodes);
   // FMinPixels := the smallest pixel count of any fork (kNoFork when there is none).
   void FindMinForkPixels();
   // FSmallForks2/4/8 from FMinPixels.
@@ -196,9 +219,5 @@ class TGetColorEntry : public TOctreeNodeVisitor {
  public:
   void Visit(TOctreeNode& node) override;
 };
-
-// A new 8-bit bitmap of the source's size whose palette the octree makes from the source's
-// colours (at most maxColors, 2 to 256) and whose pixels index it. The source must be 24-bit.
-std::unique_ptr<TBitmap> QuantizeBitmap(const TBitmap& source, std::int32_t maxColors);
 
 }  // namespace popuran

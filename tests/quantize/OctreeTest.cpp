@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "FailingAllocation.h"
@@ -13,9 +14,13 @@
 namespace popuran {
 namespace {
 
+using test::AddPicture;
 using test::CollectLeaves;
 using test::CountsMatchWalk;
 using test::Entry;
+using test::MakeFigure;
+using test::MakeNoise;
+using test::MakePicture;
 using test::PathEnd;
 using test::Rgb;
 using test::TTestRandom;
@@ -74,190 +79,206 @@ TEST(Octree, LimeRunsDownChildTwoToALeafAtDepthSix) {
 
 struct TAdd {
   TRGBTriple colour;
-  int count;
-  std::int32_t index;  // expected palette index after Reduce
+  int pixels;
+  std::int32_t index;  // expected palette index after the reduction
+};
+
+// Estimates of the nodes that the thresholds smallest fork + 2, + 4 and + 8 would remove.
+struct TSmallForks {
+  TOctreeCount plus2 = 0;
+  TOctreeCount plus4 = 0;
+  TOctreeCount plus8 = 0;
 };
 
 struct TReduceCase {
   const char* name;
   std::vector<TAdd> adds;
   std::int32_t maxColors;
+  // What the reduction leaves.
   std::int32_t nodes;
   std::int32_t leaves;
   TOctreeCount minPixels;
-  TOctreeCount smallForks2, smallForks4, smallForks8;
+  TSmallForks smallForks{};  // all 0 when no pass ran
   TPalette palette;
 };
 
 // The merging cases are worked out by hand, pass by pass; the comments give the passes.
 const TReduceCase kReduceCases[] = {
-    {"one colour repeated is one leaf holding exactly it",
-     {{Rgb(12, 34, 56), 1000, 0}},
-     256,
-     7,
-     1,
-     1,
-     0,
-     0,
-     0,
-     {Entry(12, 34, 56)}},
-    {"colours equal in bits 7 to 2 share a leaf, mean truncates",
-     {{Rgb(0, 0, 0), 1, 0}, {Rgb(3, 3, 3), 1, 0}},
-     256,
-     7,
-     1,
-     1,
-     0,
-     0,
-     0,
-     {Entry(1, 1, 1)}},
-    {"one darker pixel pulls ten lime ones off lime",
-     {{kLime, 10, 0}, {Rgb(0, 254, 0), 1, 0}},
-     256,
-     7,
-     1,
-     1,
-     0,
-     0,
-     0,
-     {Entry(0, 254, 0)}},
-    {"each component truncates on its own",
-     {{Rgb(255, 255, 255), 1, 0}, {Rgb(252, 253, 254), 1, 0}},
-     256,
-     7,
-     1,
-     1,
-     0,
-     0,
-     0,
-     {Entry(253, 254, 254)}},
-    {"palette is in depth-first child order, not in order of adding; no merge at the limit",
-     {{Rgb(255, 255, 255), 1, 4},
-      {Rgb(0, 128, 0), 1, 3},
-      {Rgb(0, 0, 255), 1, 2},
-      {Rgb(0, 0, 4), 1, 1},
-      {Rgb(0, 0, 0), 1, 0}},
-     5,
-     26,
-     5,
-     1,
-     0,
-     0,
-     0,
-     {Entry(0, 0, 0), Entry(0, 0, 4), Entry(0, 0, 255), Entry(0, 128, 0), Entry(255, 255, 255)}},
+    {.name = "one colour repeated is one leaf holding exactly it",
+     .adds = {{.colour = Rgb(12, 34, 56), .pixels = 1000, .index = 0}},
+     .maxColors = 256,
+     .nodes = 7,
+     .leaves = 1,
+     .minPixels = 1,
+     .palette = {Entry(12, 34, 56)}},
+    {.name = "colours equal in bits 7 to 2 share a leaf, mean truncates",
+     .adds = {{.colour = Rgb(0, 0, 0), .pixels = 1, .index = 0},
+              {.colour = Rgb(3, 3, 3), .pixels = 1, .index = 0}},
+     .maxColors = 256,
+     .nodes = 7,
+     .leaves = 1,
+     .minPixels = 1,
+     .palette = {Entry(1, 1, 1)}},
+    {.name = "one darker pixel pulls ten lime ones off lime",
+     .adds = {{.colour = kLime, .pixels = 10, .index = 0},
+              {.colour = Rgb(0, 254, 0), .pixels = 1, .index = 0}},
+     .maxColors = 256,
+     .nodes = 7,
+     .leaves = 1,
+     .minPixels = 1,
+     .palette = {Entry(0, 254, 0)}},
+    {.name = "each component truncates on its own",
+     .adds = {{.colour = Rgb(255, 255, 255), .pixels = 1, .index = 0},
+              {.colour = Rgb(252, 253, 254), .pixels = 1, .index = 0}},
+     .maxColors = 256,
+     .nodes = 7,
+     .leaves = 1,
+     .minPixels = 1,
+     .palette = {Entry(253, 254, 254)}},
+    {.name = "palette is in depth-first child order, not in order of adding; no merge at the limit",
+     .adds = {{.colour = Rgb(255, 255, 255), .pixels = 1, .index = 4},
+              {.colour = Rgb(0, 128, 0), .pixels = 1, .index = 3},
+              {.colour = Rgb(0, 0, 255), .pixels = 1, .index = 2},
+              {.colour = Rgb(0, 0, 4), .pixels = 1, .index = 1},
+              {.colour = Rgb(0, 0, 0), .pixels = 1, .index = 0}},
+     .maxColors = 5,
+     .nodes = 26,
+     .leaves = 5,
+     .minPixels = 1,
+     .palette = {Entry(0, 0, 0), Entry(0, 0, 4), Entry(0, 0, 255), Entry(0, 128, 0),
+                 Entry(255, 255, 255)}},
     // Pass 1, threshold 1: nothing. Smallest fork 2 (the (0,0,0)/(0,0,4) fork); estimates
     // 15/35/44; excess 20 - 3 = 17 > 15, so threshold 4. Pass 2 folds the 2- and the 3-pixel
     // chains into children 0 and 1 of the root: 3 leaves.
-    {"one pass folds every chain within the raised threshold",
-     {{Rgb(0, 0, 0), 1, 0},
-      {Rgb(0, 0, 4), 1, 0},
-      {Rgb(0, 0, 255), 3, 1},
-      {Rgb(255, 255, 255), 5, 2}},
-     3,
-     9,
-     3,
-     5,
-     20,
-     20,
-     29,
-     {Entry(0, 0, 2), Entry(0, 0, 255), Entry(255, 255, 255)}},
+    {.name = "one pass folds every chain within the raised threshold",
+     .adds = {{.colour = Rgb(0, 0, 0), .pixels = 1, .index = 0},
+              {.colour = Rgb(0, 0, 4), .pixels = 1, .index = 0},
+              {.colour = Rgb(0, 0, 255), .pixels = 3, .index = 1},
+              {.colour = Rgb(255, 255, 255), .pixels = 5, .index = 2}},
+     .maxColors = 3,
+     .nodes = 9,
+     .leaves = 3,
+     .minPixels = 5,
+     .smallForks = {.plus2 = 20, .plus4 = 20, .plus8 = 29},
+     .palette = {Entry(0, 0, 2), Entry(0, 0, 255), Entry(255, 255, 255)}},
     // As above, then pass 3 (threshold 5) folds the white chain, pass 4 (threshold 10) the root.
-    {"two colours asked for can end with everything in the root",
-     {{Rgb(0, 0, 0), 1, 0},
-      {Rgb(0, 0, 4), 1, 0},
-      {Rgb(0, 0, 255), 3, 0},
-      {Rgb(255, 255, 255), 5, 0}},
-     2,
-     1,
-     1,
-     TOctree::kNoFork,
-     0,
-     0,
-     0,
-     {Entry(127, 127, 204)}},
+    {.name = "two colours asked for can end with everything in the root",
+     .adds = {{.colour = Rgb(0, 0, 0), .pixels = 1, .index = 0},
+              {.colour = Rgb(0, 0, 4), .pixels = 1, .index = 0},
+              {.colour = Rgb(0, 0, 255), .pixels = 3, .index = 0},
+              {.colour = Rgb(255, 255, 255), .pixels = 5, .index = 0}},
+     .maxColors = 2,
+     .nodes = 1,
+     .leaves = 1,
+     .minPixels = TOctree::kNoFork,
+     .palette = {Entry(127, 127, 204)}},
     // Pass 1 (threshold 1) folds the lone (128,0,0) chain into a leaf under the root: 5 nodes
     // fewer, still 5 leaves. Smallest fork 2; estimates 15/35/35; excess 21 - 4 = 17, so
     // threshold 4, and pass 2 leaves 4 leaves.
-    {"the first pass merges single-pixel forks without losing a leaf",
-     {{Rgb(0, 0, 0), 1, 0},
-      {Rgb(0, 0, 4), 1, 0},
-      {Rgb(128, 0, 0), 1, 2},
-      {Rgb(0, 0, 255), 3, 1},
-      {Rgb(255, 255, 255), 5, 3}},
-     4,
-     10,
-     4,
-     5,
-     20,
-     20,
-     30,
-     {Entry(0, 0, 2), Entry(0, 0, 255), Entry(128, 0, 0), Entry(255, 255, 255)}},
+    {.name = "the first pass merges single-pixel forks without losing a leaf",
+     .adds = {{.colour = Rgb(0, 0, 0), .pixels = 1, .index = 0},
+              {.colour = Rgb(0, 0, 4), .pixels = 1, .index = 0},
+              {.colour = Rgb(128, 0, 0), .pixels = 1, .index = 2},
+              {.colour = Rgb(0, 0, 255), .pixels = 3, .index = 1},
+              {.colour = Rgb(255, 255, 255), .pixels = 5, .index = 3}},
+     .maxColors = 4,
+     .nodes = 10,
+     .leaves = 4,
+     .minPixels = 5,
+     .smallForks = {.plus2 = 20, .plus4 = 20, .plus8 = 30},
+     .palette = {Entry(0, 0, 2), Entry(0, 0, 255), Entry(128, 0, 0), Entry(255, 255, 255)}},
     // Smallest fork 2; estimates 5 (the 2-pixel chain), 30 (+ the 6-pixel chain), 70 (+ the
     // 9-pixel chain); excess 44 - 7 = 37 lies between, so threshold 6: the 9-pixel chain stays.
-    {"an excess above the +4 estimate raises the threshold by 4",
-     {{Rgb(0, 0, 0), 1, 0},
-      {Rgb(0, 0, 4), 1, 0},
-      {Rgb(128, 0, 0), 6, 4},
-      {Rgb(0, 255, 0), 9, 2},
-      {Rgb(0, 0, 255), 20, 1},
-      {Rgb(0, 255, 255), 20, 3},
-      {Rgb(255, 255, 0), 20, 5},
-      {Rgb(255, 255, 255), 20, 6}},
-     7,
-     33,
-     7,
-     9,
-     40,
-     40,
-     40,
-     {Entry(0, 0, 2), Entry(0, 0, 255), Entry(0, 255, 0), Entry(0, 255, 255), Entry(128, 0, 0),
-      Entry(255, 255, 0), Entry(255, 255, 255)}},
+    {.name = "an excess above the +4 estimate raises the threshold by 4",
+     .adds = {{.colour = Rgb(0, 0, 0), .pixels = 1, .index = 0},
+              {.colour = Rgb(0, 0, 4), .pixels = 1, .index = 0},
+              {.colour = Rgb(128, 0, 0), .pixels = 6, .index = 4},
+              {.colour = Rgb(0, 255, 0), .pixels = 9, .index = 2},
+              {.colour = Rgb(0, 0, 255), .pixels = 20, .index = 1},
+              {.colour = Rgb(0, 255, 255), .pixels = 20, .index = 3},
+              {.colour = Rgb(255, 255, 0), .pixels = 20, .index = 5},
+              {.colour = Rgb(255, 255, 255), .pixels = 20, .index = 6}},
+     .maxColors = 7,
+     .nodes = 33,
+     .leaves = 7,
+     .minPixels = 9,
+     .smallForks = {.plus2 = 40, .plus4 = 40, .plus8 = 40},
+     .palette = {Entry(0, 0, 2), Entry(0, 0, 255), Entry(0, 255, 0), Entry(0, 255, 255),
+                 Entry(128, 0, 0), Entry(255, 255, 0), Entry(255, 255, 255)}},
     // Smallest fork 2; estimates 5/5/40 (the 8-pixel chain); excess 50 - 8 = 42 > 40, so
     // threshold 10, which folds the 8-pixel chain too.
-    {"an excess above the +8 estimate raises the threshold by 8",
-     {{Rgb(0, 0, 0), 1, 0},
-      {Rgb(0, 0, 4), 1, 0},
-      {Rgb(128, 0, 0), 8, 4},
-      {Rgb(0, 0, 255), 20, 1},
-      {Rgb(0, 255, 0), 20, 2},
-      {Rgb(0, 255, 255), 20, 3},
-      {Rgb(255, 0, 255), 20, 5},
-      {Rgb(255, 255, 0), 20, 6},
-      {Rgb(255, 255, 255), 20, 7}},
-     8,
-     39,
-     8,
-     20,
-     570,
-     570,
-     570,
-     {Entry(0, 0, 2), Entry(0, 0, 255), Entry(0, 255, 0), Entry(0, 255, 255), Entry(128, 0, 0),
-      Entry(255, 0, 255), Entry(255, 255, 0), Entry(255, 255, 255)}},
+    {.name = "an excess above the +8 estimate raises the threshold by 8",
+     .adds = {{.colour = Rgb(0, 0, 0), .pixels = 1, .index = 0},
+              {.colour = Rgb(0, 0, 4), .pixels = 1, .index = 0},
+              {.colour = Rgb(128, 0, 0), .pixels = 8, .index = 4},
+              {.colour = Rgb(0, 0, 255), .pixels = 20, .index = 1},
+              {.colour = Rgb(0, 255, 0), .pixels = 20, .index = 2},
+              {.colour = Rgb(0, 255, 255), .pixels = 20, .index = 3},
+              {.colour = Rgb(255, 0, 255), .pixels = 20, .index = 5},
+              {.colour = Rgb(255, 255, 0), .pixels = 20, .index = 6},
+              {.colour = Rgb(255, 255, 255), .pixels = 20, .index = 7}},
+     .maxColors = 8,
+     .nodes = 39,
+     .leaves = 8,
+     .minPixels = 20,
+     .smallForks = {.plus2 = 570, .plus4 = 570, .plus8 = 570},
+     .palette = {Entry(0, 0, 2), Entry(0, 0, 255), Entry(0, 255, 0), Entry(0, 255, 255),
+                 Entry(128, 0, 0), Entry(255, 0, 255), Entry(255, 255, 0), Entry(255, 255, 255)}},
+};
+
+// Both forms of the reduction must end in the worked-out trees.
+struct TReduction {
+  const char* name;
+  void (TOctree::*reduce)(std::int32_t maxColors);
+};
+
+const TReduction kReductions[] = {
+    {.name = "Reduce", .reduce = &TOctree::Reduce},
+    {.name = "ReduceByTrimWalks", .reduce = &TOctree::ReduceByTrimWalks},
 };
 
 void PrintTo(const TReduceCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class ReduceCases : public ::testing::TestWithParam<TReduceCase> {};
+void PrintTo(const TReduction& r, std::ostream* os) {
+  *os << r.name;
+}
+
+// A test name made of the text's letters and digits, other runs of characters becoming '_'.
+std::string TestName(const std::string& text) {
+  std::string name;
+  for (const char ch : text) {
+    const bool alnum =
+        (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    if (alnum)
+      name += ch;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+class ReduceCases : public ::testing::TestWithParam<std::tuple<TReduceCase, TReduction>> {};
 
 TEST_P(ReduceCases, EndsInTheWorkedOutTree) {
-  const TReduceCase& c = GetParam();
+  const auto& [c, reduction] = GetParam();
   TOctree tree;
   for (const TAdd& add : c.adds) {
-    for (int i = 0; i < add.count; ++i) tree.AddColor(add.colour);
+    for (int i = 0; i < add.pixels; ++i) tree.AddColor(add.colour);
   }
   ASSERT_TRUE(CountsMatchWalk(tree));
 
-  tree.Reduce(c.maxColors);
+  (tree.*reduction.reduce)(c.maxColors);
   ASSERT_TRUE(CountsMatchWalk(tree));
   EXPECT_EQ(tree.NodeCount(), c.nodes);
   EXPECT_EQ(tree.LeafCount(), c.leaves);
   EXPECT_EQ(tree.NextIndex(), c.leaves);
   EXPECT_EQ(tree.MinPixels(), c.minPixels);
-  EXPECT_EQ(tree.SmallForks2(), c.smallForks2);
-  EXPECT_EQ(tree.SmallForks4(), c.smallForks4);
-  EXPECT_EQ(tree.SmallForks8(), c.smallForks8);
+  EXPECT_EQ(tree.SmallForks2(), c.smallForks.plus2);
+  EXPECT_EQ(tree.SmallForks4(), c.smallForks.plus4);
+  EXPECT_EQ(tree.SmallForks8(), c.smallForks.plus8);
 
   const TPalette palette = tree.GetPalette();
   EXPECT_EQ(palette, c.palette);
@@ -270,20 +291,12 @@ TEST_P(ReduceCases, EndsInTheWorkedOutTree) {
   EXPECT_TRUE(CountsMatchWalk(tree));
 }
 
-INSTANTIATE_TEST_SUITE_P(Octree, ReduceCases, ::testing::ValuesIn(kReduceCases),
-                         [](const ::testing::TestParamInfo<TReduceCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != '\0'; ++p) {
-                             const char ch = *p;
-                             const bool alnum = (ch >= 'a' && ch <= 'z') ||
-                                                (ch >= 'A' && ch <= 'Z') ||
-                                                (ch >= '0' && ch <= '9');
-                             if (alnum)
-                               name += ch;
-                             else if (!name.empty() && name.back() != '_')
-                               name += '_';
-                           }
-                           return name;
+INSTANTIATE_TEST_SUITE_P(Octree, ReduceCases,
+                         ::testing::Combine(::testing::ValuesIn(kReduceCases),
+                                            ::testing::ValuesIn(kReductions)),
+                         [](const ::testing::TestParamInfo<ReduceCases::ParamType>& info) {
+                           return TestName(std::string(std::get<0>(info.param).name) + " " +
+                                           std::get<1>(info.param).name);
                          });
 
 // Many distinct colours: the node cap during collection, then a reduction.
@@ -399,7 +412,6 @@ TEST(Octree, AddingARunEqualsAddingItsPixelsOneByOne) {
   EXPECT_TRUE(CountsMatchWalk(runs));
 }
 
-// Colour feeds for comparing the reduction with its walk-by-walk form.
 std::vector<TRGBTriple> UniformFeed(int pixels, std::uint32_t seed) {
   std::vector<TRGBTriple> feed;
   TTestRandom random(seed);
@@ -410,114 +422,204 @@ std::vector<TRGBTriple> UniformFeed(int pixels, std::uint32_t seed) {
   return feed;
 }
 
-// A few clumps of colour, each colour repeated a varying number of times.
-std::vector<TRGBTriple> ClumpedFeed(int colours, std::uint32_t seed) {
+// Pictures on which the shortcuts must end where their loops of walks end.
+
+// Smooth gradients over the colour cube with a little noise: many colours, but in neighbourhoods.
+TBitmap MakeGradient(std::int32_t width, std::int32_t height) {
+  TBitmap picture = MakePicture(width, height, kBlack);
+  TTestRandom random(2024);
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      const int noise = static_cast<int>(random.Next() & 15);
+      picture.SetPixel(
+          x, y,
+          Rgb((x * 255 / (width - 1) + noise) & 255, (y * 255 / (height - 1) + noise) & 255,
+              ((x + y) * 255 / (width + height - 2) ^ noise) & 255));
+    }
+  }
+  return picture;
+}
+
+// Runs of colours scattered around five centres: a few dense clumps with thin edges.
+TBitmap MakeClumps(std::int32_t width, std::int32_t height, std::uint32_t seed) {
   const int centres[][3] = {
       {0, 255, 0}, {240, 200, 180}, {40, 30, 35}, {180, 30, 60}, {30, 40, 150}};
-  std::vector<TRGBTriple> feed;
+  TBitmap picture = MakePicture(width, height, kBlack);
   TTestRandom random(seed);
-  for (int i = 0; i < colours; ++i) {
-    const int* c = centres[random.Next() % 5];
-    auto near = [&](int centre) {
-      const int spread =
-          static_cast<int>(random.Next() % 64) - static_cast<int>(random.Next() % 64);
-      return static_cast<std::uint8_t>(std::clamp(centre + spread, 0, 255));
-    };
-    const TRGBTriple colour = Rgb(near(c[0]), near(c[1]), near(c[2]));
-    const int repeats = 1 + static_cast<int>(random.Next() % 40);
-    for (int k = 0; k < repeats; ++k) feed.push_back(colour);
+  TRGBTriple colour = kBlack;
+  int run = 0;
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x, --run) {
+      if (run == 0) {
+        const int* c = centres[random.Next() % 5];
+        auto near = [&](int centre) {
+          const int spread =
+              static_cast<int>(random.Next() % 64) - static_cast<int>(random.Next() % 64);
+          return static_cast<std::uint8_t>(std::clamp(centre + spread, 0, 255));
+        };
+        colour = Rgb(near(c[0]), near(c[1]), near(c[2]));
+        run = 1 + static_cast<int>(random.Next() % 40);
+      }
+      picture.SetPixel(x, y, colour);
+    }
   }
-  return feed;
+  return picture;
 }
 
-struct TWalkOutcome {
-  TOctreeCount minPixels = 0;
-  TOctreeCount smallForks2 = 0, smallForks4 = 0, smallForks8 = 0;
+// The colours whose components are multiples of step, each on the same number of pixels: many
+// forks of equal pixel counts.
+TBitmap MakeLattice(std::int32_t width, std::int32_t height, int step) {
+  const int side = 256 / step;
+  TBitmap picture = MakePicture(width, height, kBlack);
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      const int i = (y * width + x) % (side * side * side);
+      picture.SetPixel(x, y,
+                       Rgb(i / (side * side) * step, i / side % side * step, i % side * step));
+    }
+  }
+  return picture;
+}
+
+struct TPictureCase {
+  const char* name;
+  TBitmap (*make)();
+  bool pastNodeCap = false;  // the collection alone reaches the node cap
 };
 
-// The reduction as a loop of passes, each one trim walk, FindMinForkPixels and
-// CountSmallForkNodes, with the threshold raised by the estimates.
-TWalkOutcome ReduceByWalks(TOctree& tree, std::int32_t maxColors) {
-  TWalkOutcome outcome;
-  TOctreeCount threshold = 1;
-  while (tree.LeafCount() > maxColors && !tree.Root()->IsLeaf()) {
-    tree.TrimForks(threshold);
-    tree.FindMinForkPixels();
-    tree.CountSmallForkNodes();
-    const TOctreeCount excess = tree.NodeCount() - maxColors;
-    threshold = tree.MinPixels() + (excess > tree.SmallForks8()   ? 8
-                                    : excess > tree.SmallForks4() ? 4
-                                    : excess > tree.SmallForks2() ? 2
-                                                                  : 0);
-    outcome.smallForks2 = tree.SmallForks2();
-    outcome.smallForks4 = tree.SmallForks4();
-    outcome.smallForks8 = tree.SmallForks8();
-  }
-  outcome.minPixels = threshold;
-  tree.NumberLeaves();
-  return outcome;
+const TPictureCase kPictures[] = {
+    {.name = "noise 12 x 10", .make = [] { return MakeNoise(12, 10, 1); }},
+    {.name = "noise 120 x 100", .make = [] { return MakeNoise(120, 100, 2); }},
+    {.name = "noise 400 x 300", .make = [] { return MakeNoise(400, 300, 3); }, .pastNodeCap = true},
+    {.name = "figure 40", .make = [] { return MakeFigure(40); }},
+    {.name = "figure 200", .make = [] { return MakeFigure(200); }},
+    {.name = "gradient 64 x 64", .make = [] { return MakeGradient(64, 64); }},
+    {.name = "gradient 512 x 384", .make = [] { return MakeGradient(512, 384); }},
+    {.name = "clumps 300 x 200", .make = [] { return MakeClumps(300, 200, 4); }},
+    {.name = "lattice of 512 colours", .make = [] { return MakeLattice(64, 64, 32); }},
+    {.name = "lattice of 4096 colours", .make = [] { return MakeLattice(256, 128, 16); }},
+    {.name = "one colour", .make = [] { return MakePicture(30, 20, Rgb(10, 200, 30)); }},
+    {.name = "no pixels", .make = [] { return MakePicture(0, 0, kBlack); }},
+};
+
+void PrintTo(const TPictureCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST(Octree, ReduceEndsWhereTheWalkByWalkPassesEnd) {
-  struct TFeed {
-    const char* name;
-    std::vector<TRGBTriple> colours;
-  };
-  const TFeed feeds[] = {
-      {"uniform", UniformFeed(20000, 5)},
-      {"clumped", ClumpedFeed(3000, 6)},
-      {"few", UniformFeed(40, 7)},
-  };
-  for (const TFeed& feed : feeds) {
-    for (const std::int32_t maxColors : {256, 100, 16, 3, 2}) {
-      SCOPED_TRACE(std::string(feed.name) + ", " + std::to_string(maxColors) + " colours");
-      TOctree byWalks;
-      TOctree reduced;
-      for (const TRGBTriple& colour : feed.colours) {
-        byWalks.AddColor(colour);
-        reduced.AddColor(colour);
-      }
-      const TWalkOutcome expected = ReduceByWalks(byWalks, maxColors);
-      reduced.Reduce(maxColors);
-      ASSERT_TRUE(CountsMatchWalk(reduced));
-      EXPECT_EQ(reduced.NodeCount(), byWalks.NodeCount());
-      EXPECT_EQ(reduced.LeafCount(), byWalks.LeafCount());
-      EXPECT_LE(reduced.LeafCount(), maxColors);
-      EXPECT_EQ(reduced.MinPixels(), expected.minPixels);
-      EXPECT_EQ(reduced.SmallForks2(), expected.smallForks2);
-      EXPECT_EQ(reduced.SmallForks4(), expected.smallForks4);
-      EXPECT_EQ(reduced.SmallForks8(), expected.smallForks8);
-      EXPECT_TRUE(test::SameShape(*reduced.Root(), *byWalks.Root()));
-      EXPECT_EQ(reduced.GetPalette(), byWalks.GetPalette());
+// The two trees are the same node for node, in counts, sums and leaf numbers.
+::testing::AssertionResult SameTree(const TOctree& a, const TOctree& b) {
+  if (a.NodeCount() != b.NodeCount() || a.LeafCount() != b.LeafCount()) {
+    return ::testing::AssertionFailure()
+           << a.NodeCount() << " nodes, " << a.LeafCount() << " leaves against " << b.NodeCount()
+           << " nodes, " << b.LeafCount() << " leaves";
+  }
+  if (!test::SameShape(*a.Root(), *b.Root())) {
+    return ::testing::AssertionFailure() << "the trees differ in shape, counts or sums";
+  }
+  std::vector<const TOctreeNode*> leavesA, leavesB;
+  CollectLeaves(*a.Root(), leavesA);
+  CollectLeaves(*b.Root(), leavesB);
+  for (std::size_t i = 0; i < leavesA.size(); ++i) {
+    if (leavesA[i]->ColorIndex() != leavesB[i]->ColorIndex()) {
+      return ::testing::AssertionFailure()
+             << "leaf " << i << " is numbered " << leavesA[i]->ColorIndex() << " against "
+             << leavesB[i]->ColorIndex();
     }
   }
+  return ::testing::AssertionSuccess();
 }
 
-TEST(Octree, TrimToNodesEndsWhereWalksWithThresholdsFromOneUpEnd) {
-  const std::vector<TRGBTriple> feed = UniformFeed(60000, 8);
+class ReduceOnPictures : public ::testing::TestWithParam<std::tuple<TPictureCase, std::int32_t>> {};
+
+TEST_P(ReduceOnPictures, EndsWhereTheTrimWalksEnd) {
+  const auto& [picture, maxColors] = GetParam();
+  const TBitmap source = picture.make();
+  TOctree shortcut;
+  TOctree byWalks;
+  AddPicture(shortcut, source);
+  AddPicture(byWalks, source);
+  ASSERT_EQ(shortcut.MinPixels() > 0, picture.pastNodeCap);
+
+  shortcut.Reduce(maxColors);
+  byWalks.ReduceByTrimWalks(maxColors);
+  ASSERT_TRUE(CountsMatchWalk(shortcut));
+  EXPECT_TRUE(SameTree(shortcut, byWalks));
+  EXPECT_LE(shortcut.LeafCount(), std::max(maxColors, 1));
+  EXPECT_EQ(shortcut.NextIndex(), byWalks.NextIndex());
+  EXPECT_EQ(shortcut.MinPixels(), byWalks.MinPixels());
+  EXPECT_EQ(shortcut.SmallForks2(), byWalks.SmallForks2());
+  EXPECT_EQ(shortcut.SmallForks4(), byWalks.SmallForks4());
+  EXPECT_EQ(shortcut.SmallForks8(), byWalks.SmallForks8());
+  EXPECT_EQ(shortcut.GetPalette(), byWalks.GetPalette());
+}
+
+INSTANTIATE_TEST_SUITE_P(Octree, ReduceOnPictures,
+                         ::testing::Combine(::testing::ValuesIn(kPictures),
+                                            ::testing::Values(256, 100, 16, 3, 2, 1, 0)),
+                         [](const ::testing::TestParamInfo<ReduceOnPictures::ParamType>& info) {
+                           return TestName(std::string(std::get<0>(info.param).name) + " to " +
+                                           std::to_string(std::get<1>(info.param)));
+                         });
+
+class TrimToNodesOnPictures : public ::testing::TestWithParam<TPictureCase> {};
+
+TEST_P(TrimToNodesOnPictures, EndsWhereTheTrimWalksEnd) {
+  const TBitmap source = GetParam().make();
   TOctree probe;
-  for (const TRGBTriple& colour : feed) probe.AddColor(colour);
-  ASSERT_EQ(probe.MinPixels(), 0) << "the feed must stay below the node cap";
+  AddPicture(probe, source);
   const std::int32_t n = probe.NodeCount();
-  for (const std::int32_t maxNodes : {n + 10, n - 1, n * 3 / 4, n / 2, n / 4}) {
+  for (const std::int32_t maxNodes : {n + 10, n - 1, n * 3 / 4, n / 2, n / 4, 0}) {
     SCOPED_TRACE(maxNodes);
+    TOctree shortcut;
     TOctree byWalks;
-    TOctree trimmed;
-    for (const TRGBTriple& colour : feed) {
-      byWalks.AddColor(colour);
-      trimmed.AddColor(colour);
+    AddPicture(shortcut, source);
+    AddPicture(byWalks, source);
+    shortcut.TrimToNodes(maxNodes);
+    byWalks.TrimToNodesByTrimWalks(maxNodes);
+    // The first walk makes the root of an empty tree a leaf of no pixels, which the recount
+    // takes for a fault; the node cap never trims an empty tree.
+    if (source.Width() > 0 && source.Height() > 0) {
+      ASSERT_TRUE(CountsMatchWalk(shortcut));
     }
-    TOctreeCount threshold = 1;
-    do {
-      byWalks.TrimForks(threshold);
-      ++threshold;
-    } while (byWalks.NodeCount() > maxNodes);
-    trimmed.TrimToNodes(maxNodes);
-    ASSERT_TRUE(CountsMatchWalk(trimmed));
-    EXPECT_EQ(trimmed.NodeCount(), byWalks.NodeCount());
-    EXPECT_EQ(trimmed.LeafCount(), byWalks.LeafCount());
-    EXPECT_EQ(trimmed.MinPixels(), threshold);
-    EXPECT_TRUE(test::SameShape(*trimmed.Root(), *byWalks.Root()));
+    EXPECT_TRUE(SameTree(shortcut, byWalks));
+    EXPECT_EQ(shortcut.MinPixels(), byWalks.MinPixels());
+    EXPECT_TRUE(shortcut.NodeCount() <= maxNodes || shortcut.Root()->IsLeaf());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Octree, TrimToNodesOnPictures, ::testing::ValuesIn(kPictures),
+                         [](const ::testing::TestParamInfo<TPictureCase>& info) {
+                           return TestName(info.param.name);
+                         });
+
+// The loops of walks themselves, on a tree whose outcome is easy to follow: each walk of the
+// node cap's trim raises the threshold by one.
+TEST(Octree, TrimToNodesByTrimWalksRaisesTheThresholdOneByOne) {
+  struct TCase {
+    std::int32_t maxNodes;
+    std::int32_t nodes;
+    TOctreeCount minPixels;
+  };
+  // Black once and (0,0,4) twice share a chain down to a fork of 3 pixels; white five times
+  // has a chain of its own: 14 nodes. Threshold 3 folds the first chain into a leaf under the
+  // root (8 nodes), threshold 5 the white one (3 nodes), threshold 8 the root.
+  const TCase cases[] = {
+      {.maxNodes = 14, .nodes = 14, .minPixels = 2},  // one walk at least, which merges nothing
+      {.maxNodes = 13, .nodes = 8, .minPixels = 4},
+      {.maxNodes = 7, .nodes = 3, .minPixels = 6},
+      {.maxNodes = 2, .nodes = 1, .minPixels = 9},
+      {.maxNodes = 0, .nodes = 1, .minPixels = 9},  // stops once the root is a leaf
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.maxNodes);
+    TOctree tree;
+    tree.AddColors(Rgb(0, 0, 0), 1);
+    tree.AddColors(Rgb(0, 0, 4), 2);
+    tree.AddColors(Rgb(255, 255, 255), 5);
+    tree.TrimToNodesByTrimWalks(c.maxNodes);
+    EXPECT_EQ(tree.NodeCount(), c.nodes);
+    EXPECT_EQ(tree.MinPixels(), c.minPixels);
+    EXPECT_TRUE(CountsMatchWalk(tree));
   }
 }
 

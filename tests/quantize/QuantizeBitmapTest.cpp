@@ -12,80 +12,15 @@
 #include "FailingAllocation.h"
 #include "OctreeTestSupport.h"
 #include "platform/Error.h"
+#include "quantize/QuantizeBitmap.h"
 
 namespace popuran {
 namespace {
 
+using test::MakeFigure;
+using test::MakeNoise;
+using test::MakePicture;
 using test::Rgb;
-using test::TTestRandom;
-
-TBitmap MakePicture(std::int32_t width, std::int32_t height, TRGBTriple fill) {
-  TBitmap picture;
-  picture.SetPixelFormat(TPixelFormat::pf24bit);
-  picture.SetSize(width, height);
-  for (std::int32_t y = 0; y < height; ++y) {
-    for (std::int32_t x = 0; x < width; ++x) picture.SetPixel(x, y, fill);
-  }
-  return picture;
-}
-
-// A figure of a few dozen colours with a dark anti-aliased outline on lime, like the character
-// pictures the reduction is made for.
-TBitmap MakeFigure(std::int32_t size) {
-  TBitmap picture = MakePicture(size, size, kLime);
-  const TRGBTriple bands[] = {Rgb(90, 60, 40), Rgb(250, 220, 200), Rgb(200, 40, 60),
-                              Rgb(40, 50, 140)};
-  const TRGBTriple outline = Rgb(30, 20, 25);
-  const std::int64_t rx = size * 2 / 5, ry = size * 9 / 20, c = size / 2;
-  for (std::int32_t y = 0; y < size; ++y) {
-    for (std::int32_t x = 0; x < size; ++x) {
-      const std::int64_t dx = x - c, dy = y - c;
-      // 0 at the centre, rx²·ry² on the ellipse.
-      const std::int64_t f = dx * dx * ry * ry + dy * dy * rx * rx;
-      const std::int64_t edge = rx * rx * ry * ry;
-      const std::int64_t ring = edge / 8;
-      if (f > edge + ring) continue;
-      TRGBTriple inside = bands[(y * 4 / size) % 4];
-      const int shade = static_cast<int>((x * 6) / size);  // six shading steps across
-      inside.rgbtRed = static_cast<std::uint8_t>(inside.rgbtRed * (10 - shade) / 10);
-      inside.rgbtGreen = static_cast<std::uint8_t>(inside.rgbtGreen * (10 - shade) / 10);
-      inside.rgbtBlue = static_cast<std::uint8_t>(inside.rgbtBlue * (10 - shade) / 10);
-      // Four blend steps from the inside to the outline and from the outline to lime.
-      const std::int64_t t = (f - (edge - ring)) * 4 / ring;  // -∞..0 inside, 0..8 on the ring
-      TRGBTriple from = inside, to = outline;
-      std::int64_t w = t;
-      if (t >= 4) {
-        from = outline;
-        to = kLime;
-        w = t - 4;
-      }
-      if (w < 0) w = 0;
-      auto mix = [&](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint8_t>((a * (4 - w) + b * w) / 4);
-      };
-      picture.SetPixel(
-          x, y,
-          TRGBTriple{mix(from.rgbtBlue, to.rgbtBlue), mix(from.rgbtGreen, to.rgbtGreen),
-                     mix(from.rgbtRed, to.rgbtRed)});
-    }
-  }
-  return picture;
-}
-
-// Many colours in short runs: enough distinct colours to reach the node cap.
-TBitmap MakeNoise(std::int32_t width, std::int32_t height) {
-  TBitmap picture = MakePicture(width, height, kBlack);
-  TTestRandom random(99);
-  TRGBTriple colour = kBlack;
-  for (std::int32_t y = 0; y < height; ++y) {
-    for (std::int32_t x = 0; x < width; ++x) {
-      const std::uint32_t v = random.Next();
-      if (v % 3 != 0) colour = Rgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
-      picture.SetPixel(x, y, colour);
-    }
-  }
-  return picture;
-}
 
 std::string Catch(const TBitmap& source, std::int32_t maxColors) {
   try {
@@ -105,7 +40,7 @@ TEST(QuantizeBitmap, ChecksTheLimitFirstThenTheFormat) {
 
   const std::string limitFailure = Catch(picture24, 1);
   const std::string formatFailure = Catch(picture8, 256);
-  const std::string prefix = "Assertion failure (Octree.cpp, line ";
+  const std::string prefix = "Assertion failure (QuantizeBitmap.cpp, line ";
   ASSERT_EQ(limitFailure.rfind(prefix, 0), 0u) << limitFailure;
   ASSERT_EQ(formatFailure.rfind(prefix, 0), 0u) << formatFailure;
   ASSERT_NE(limitFailure, formatFailure);
