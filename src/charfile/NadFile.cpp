@@ -4,7 +4,7 @@
 
 #include "platform/Error.h"
 #include "platform/Stream.h"
-#include "quantize/Octree.h"
+#include "quantize/QuantizeBitmap.h"
 
 namespace popuran {
 
