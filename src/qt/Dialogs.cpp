@@ -5,13 +5,25 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/Form1.h"
 #include "app/UserInterface.h"
 
 namespace popuran::gui {
 
+namespace {
+// The window's dialog options as the dialog's own flags.
+TOpenOptions OpenOptionsOf(std::uint32_t flags) {
+  TOpenOptions options;
+  options.setFlag(TOpenOption::ofHideReadOnly, (flags & TOpenFlags::ofHideReadOnly) != 0);
+  options.setFlag(TOpenOption::ofNoChangeDir, (flags & TOpenFlags::ofNoChangeDir) != 0);
+  options.setFlag(TOpenOption::ofPathMustExist, (flags & TOpenFlags::ofPathMustExist) != 0);
+  options.setFlag(TOpenOption::ofFileMustExist, (flags & TOpenFlags::ofFileMustExist) != 0);
+  return options;
+}
+}  // namespace
+
 TOpenDialog::TOpenDialog()
-    : Options(TOpenOption::ofHideReadOnly | TOpenOption::ofNoChangeDir |
-              TOpenOption::ofPathMustExist | TOpenOption::ofFileMustExist),
+    : Options(OpenOptionsOf(kForm1.OpenOptions)),
       FProvider(std::make_unique<TQtFileDialogProvider>()) {}
 
 bool TOpenDialog::Execute(QWidget* owner) {

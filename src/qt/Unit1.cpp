@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "app/Messages.h"
 #include "platform/Launch.h"
@@ -34,10 +36,9 @@ QFont WindowFont(int pixelHeight, bool bold) {
 }
 
 QPoint CentredPosition(const QRect& screen, const QSize& outerSize) {
-  // Integer division rounds toward zero, also for a window larger than the screen.
-  const int left = std::max(0, (screen.width() - outerSize.width()) / 2);
-  const int top = std::max(0, (screen.height() - outerSize.height()) / 2);
-  return screen.topLeft() + QPoint(left, top);
+  const TScreenPoint at = popuran::CentredPosition(screen.width(), screen.height(),
+                                                   outerSize.width(), outerSize.height());
+  return screen.topLeft() + QPoint(at.X, at.Y);
 }
 
 std::optional<QString> DroppedPath(const QMimeData* data) {
@@ -50,38 +51,39 @@ std::optional<QString> DroppedPath(const QMimeData* data) {
 
 namespace {
 
-constexpr int kClientWidth = 514;
-constexpr int kClientHeight = 168;
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const char* caption) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setObjectName(QString::fromUtf8(name));
-  label->setGeometry(place);
-  label->setFont(WindowFont(17));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setFocusPolicy(Qt::NoFocus);
-  return label;
+QRect PlaceOf(const TControlDescription& control) {
+  return {control.Place.Left, control.Place.Top, control.Place.Width, control.Place.Height};
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& place, const char* text) {
-  auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
-  edit->setObjectName(QString::fromUtf8(name));
-  edit->setGeometry(place);
-  edit->setFont(WindowFont(17));
-  edit->setFocusPolicy(Qt::StrongFocus);
-  return edit;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place,
-                        const char* caption) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(QString::fromUtf8(name));
-  button->setGeometry(place);
-  // Neither a default nor a cancel button: Enter and Esc press nothing.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  button->setFocusPolicy(Qt::StrongFocus);
-  return button;
+QWidget* MakeControl(QWidget* parent, const TControlDescription& control) {
+  const QString text = QString::fromUtf8(control.Text);
+  QWidget* widget = nullptr;
+  switch (control.Kind) {
+    case TControlKind::Label: {
+      auto* label = new QLabel(text, parent);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      widget = label;
+      break;
+    }
+    case TControlKind::Edit:
+      widget = new QLineEdit(text, parent);
+      break;
+    case TControlKind::Button: {
+      auto* button = new QPushButton(text, parent);
+      // Neither a default nor a cancel button: Enter and Esc press nothing.
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      widget = button;
+      break;
+    }
+  }
+  widget->setObjectName(QString::fromUtf8(control.Name));
+  widget->setGeometry(PlaceOf(control));
+  if (control.FontHeight != kForm1.FontHeight || control.Bold) {
+    widget->setFont(WindowFont(control.FontHeight, control.Bold));
+  }
+  widget->setFocusPolicy(control.TabOrder < 0 ? Qt::NoFocus : Qt::StrongFocus);
+  return widget;
 }
 
 }  // namespace
@@ -90,63 +92,61 @@ TForm1::TForm1(std::string toolDir)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      FRun(std::move(toolDir)),
+      TForm1Handlers(std::move(toolDir)),
       FMessageBoxes(std::make_unique<TQtMessageBoxProvider>()),
       FLauncher([](const std::string& path) { popuran::StartProgram(path); }) {
   InstallFontSubstitutes();
-  setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QString::fromUtf8(kApplicationTitle));
+  setObjectName(QString::fromUtf8(kForm1.Name));
+  setWindowTitle(QString::fromUtf8(kForm1.Caption));
   setWindowIcon(ApplicationIcon());
-  setFont(WindowFont(15));
-  setFixedSize(kClientWidth, kClientHeight);
-
-  // Created in this order, so later controls lie above earlier ones where they meet.
-  Label1 = MakeLabel(this, "Label1", {8, 8, 369, 17}, "ToHeart2 データファイルのあるパス");
-  Label2 = MakeLabel(this, "Label2", {8, 64, 369, 17}, "窓辺のこびと実行ファイルのあるパス");
-  edSrc = MakeEdit(this, "edSrc", {8, 32, 457, 25}, "");
-  btSrc = MakeButton(this, "btSrc", {472, 32, 33, 25}, "...");
-  edDst = MakeEdit(this, "edDst", {8, 88, 457, 25}, "C:\\Program FIles\\Kobitone\\Kobitone.exe");
-  btDst = MakeButton(this, "btDst", {472, 88, 33, 25}, "...");
-  btExec = MakeButton(this, "btExec", {200, 128, 113, 33}, "実　　行");
-  btExec->setFont(WindowFont(18, true));
-
-  setTabOrder(edSrc, btSrc);
-  setTabOrder(btSrc, edDst);
-  setTabOrder(edDst, btDst);
-  setTabOrder(btDst, btExec);
-  edSrc->setFocus();
-
-  edSrc->installEventFilter(this);
-  edDst->installEventFilter(this);
-  connect(btSrc, &QPushButton::clicked, this, &TForm1::btSrcClick);
-  connect(btDst, &QPushButton::clicked, this, &TForm1::btDstClick);
-  connect(btExec, &QPushButton::clicked, this, &TForm1::btExecClick);
-
+  setFont(WindowFont(kForm1.FontHeight));
+  setFixedSize(kForm1.ClientWidth, kForm1.ClientHeight);
+  CreateControls();
   FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::btSrcClick() {
-  CallHandler(*this, [this] { Browse(QStringLiteral("TH2Data.000|TH2Data.000"), edSrc); });
+void TForm1::CreateControls() {
+  // Created in the description's order, so later controls lie above earlier ones where they
+  // meet.
+  std::vector<std::pair<std::int32_t, QWidget*>> focusable;
+  for (std::size_t i = 0; i < kForm1.Controls.size(); ++i) {
+    const TControlDescription& control = kForm1.Controls[i];
+    QWidget* widget = MakeControl(this, control);
+    FControls[i] = widget;
+    if (control.TabOrder >= 0) focusable.emplace_back(control.TabOrder, widget);
+    if (control.Kind == TControlKind::Edit) widget->installEventFilter(this);
+    if (control.OnClick != TClickHandler::None) {
+      connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
+              [this, handler = control.OnClick] { Click(handler); });
+    }
+  }
+  edSrc = static_cast<QLineEdit*>(FControls[FormControlIndex("edSrc")]);
+  Label1 = static_cast<QLabel*>(FControls[FormControlIndex("Label1")]);
+  btSrc = static_cast<QPushButton*>(FControls[FormControlIndex("btSrc")]);
+  edDst = static_cast<QLineEdit*>(FControls[FormControlIndex("edDst")]);
+  Label2 = static_cast<QLabel*>(FControls[FormControlIndex("Label2")]);
+  btDst = static_cast<QPushButton*>(FControls[FormControlIndex("btDst")]);
+  btExec = static_cast<QPushButton*>(FControls[FormControlIndex("btExec")]);
+
+  std::sort(focusable.begin(), focusable.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < focusable.size(); ++i) {
+    setTabOrder(focusable[i - 1].second, focusable[i].second);
+  }
+  if (!focusable.empty()) focusable.front().second->setFocus();
 }
 
-void TForm1::btDstClick() {
-  CallHandler(*this, [this] { Browse(QStringLiteral("KOBITONE.EXE|KOBITONE.EXE"), edDst); });
-}
-
-void TForm1::btExecClick() {
-  CallHandler(*this, [this] { FRun.ExecClick(*this); });
-}
-
-void TForm1::FormCreate() {
-  CallHandler(*this, [this] { FRun.FormCreate(); });
-}
-
-void TForm1::Browse(const QString& filter, QLineEdit* target) {
+std::optional<std::string> TForm1::ExecuteOpenDialog(const std::string& filter) {
   OpenDialog1.FileName.clear();
-  OpenDialog1.Filter = filter;
-  if (OpenDialog1.Execute(this)) target->setText(OpenDialog1.FileName);
+  OpenDialog1.Filter = QString::fromStdString(filter);
+  if (!OpenDialog1.Execute(this)) return std::nullopt;
+  return OpenDialog1.FileName.toStdString();
+}
+
+void TForm1::SetFieldText(std::size_t control, const std::string& text) {
+  static_cast<QLineEdit*>(FControls.at(control))->setText(QString::fromStdString(text));
 }
 
 std::string TForm1::SourceText() {
@@ -203,7 +203,8 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != edSrc && watched != edDst) return QWidget::eventFilter(watched, event);
+  auto* field = qobject_cast<QLineEdit*>(watched);
+  if (field == nullptr || field->parent() != this) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -216,7 +217,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       auto* drop = static_cast<QDropEvent*>(event);
       const std::optional<QString> path = DroppedPath(drop->mimeData());
       if (!path) break;
-      static_cast<QLineEdit*>(watched)->setText(*path);
+      field->setText(*path);
       drop->acceptProposedAction();
       return true;
     }

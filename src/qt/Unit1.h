@@ -7,12 +7,13 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "app/ConversionRun.h"
+#include "app/Form1.h"
 #include "app/UserInterface.h"
 #include "qt/Dialogs.h"
 
@@ -23,7 +24,7 @@ class QPushButton;
 
 namespace popuran::gui {
 
-class TForm1 : public QWidget, public TUserInterface {
+class TForm1 : public QWidget, public TForm1Handlers {
   Q_OBJECT
 
  public:
@@ -31,7 +32,7 @@ class TForm1 : public QWidget, public TUserInterface {
   explicit TForm1(std::string toolDir);
   ~TForm1() override;
 
-  // The controls; the window owns them as their parent.
+  // The controls, made from kForm1's description; the window owns them as their parent.
   QLineEdit* edSrc = nullptr;
   QLabel* Label1 = nullptr;
   QPushButton* btSrc = nullptr;
@@ -40,11 +41,6 @@ class TForm1 : public QWidget, public TUserInterface {
   QPushButton* btDst = nullptr;
   QPushButton* btExec = nullptr;
   TOpenDialog OpenDialog1;
-
-  void btSrcClick();
-  void btDstClick();
-  void btExecClick();
-  void FormCreate();
 
   // TUserInterface
   std::string SourceText() override;
@@ -66,11 +62,13 @@ class TForm1 : public QWidget, public TUserInterface {
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  std::optional<std::string> ExecuteOpenDialog(const std::string& filter) override;
+  void SetFieldText(std::size_t control, const std::string& text) override;
 
  private:
-  void Browse(const QString& filter, QLineEdit* target);
+  void CreateControls();
 
-  TConversionRun FRun;
+  std::array<QWidget*, kForm1.Controls.size()> FControls{};
   std::unique_ptr<TMessageBoxProvider> FMessageBoxes;
   TLauncher FLauncher;
   bool FShownOnce = false;
@@ -79,7 +77,7 @@ class TForm1 : public QWidget, public TUserInterface {
 };
 
 // The window's font family. It does not exist outside Windows; InstallFontSubstitutes maps it.
-inline constexpr const char* kWindowFontFamily = "ＭＳ Ｐゴシック";
+inline constexpr const char* kWindowFontFamily = kForm1.FontFamily;
 
 // Maps the window's font family onto the metric-compatible Japanese fonts found on Linux
 // desktops, IPAPGothic first. Harmless where the family exists.

@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/Form1.h"
 #include "platform/Utf16.h"
 
 namespace popuran::win32 {
+
+// The window's description gives the options as the OFN_ flags' values.
+static_assert(TOpenFlags::ofHideReadOnly == ofHideReadOnly &&
+              TOpenFlags::ofNoChangeDir == ofNoChangeDir &&
+              TOpenFlags::ofPathMustExist == ofPathMustExist &&
+              TOpenFlags::ofFileMustExist == ofFileMustExist);
 
 namespace {
 // Room for a long path (the system's longest) and its NUL.
@@ -13,7 +20,7 @@ constexpr std::size_t kFileNameCapacity = 32768;
 }  // namespace
 
 TOpenDialog::TOpenDialog()
-    : Options(ofHideReadOnly | ofNoChangeDir | ofPathMustExist | ofFileMustExist),
+    : Options(kForm1.OpenOptions),
       FOpenFile([](OPENFILENAMEW& request) { return ::GetOpenFileNameW(&request) != FALSE; }) {}
 
 std::wstring DialogFilter(const std::string& filter) {

@@ -32,7 +32,7 @@ LOGFONTW WindowLogFont(int pixelHeight, bool bold) {
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  const std::wstring face = Utf8ToWide(kWindowFontFamily);
+  const std::wstring face = Utf8ToWide(kForm1.FontFamily);
   std::wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   return font;
 }
@@ -56,9 +56,8 @@ TFont& TFont::operator=(TFont&& other) noexcept {
 }
 
 POINT CentredPosition(SIZE screen, SIZE outer) {
-  // Integer division rounds toward zero, also for a window larger than the screen.
-  return {std::max<LONG>(0, (screen.cx - outer.cx) / 2),
-          std::max<LONG>(0, (screen.cy - outer.cy) / 2)};
+  const TScreenPoint at = popuran::CentredPosition(screen.cx, screen.cy, outer.cx, outer.cy);
+  return {at.X, at.Y};
 }
 
 std::string WindowText(HWND window) {
@@ -70,7 +69,7 @@ std::string WindowText(HWND window) {
 }
 
 TForm1::TForm1(std::string toolDir)
-    : FRun(std::move(toolDir)),
+    : TForm1Handlers(std::move(toolDir)),
       FMessageBox(SystemMessageBox()),
       FLauncher([](const std::string& path) { popuran::StartProgram(path); }) {}
 
@@ -94,59 +93,70 @@ bool TForm1::Create(HINSTANCE instance, HICON icon) {
   }
 
   // The client area is fixed; the frame around it is whatever the system draws.
-  RECT outer{0, 0, kClientWidth, kClientHeight};
+  RECT outer{0, 0, kForm1.ClientWidth, kForm1.ClientHeight};
   ::AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
   const SIZE outerSize{outer.right - outer.left, outer.bottom - outer.top};
   const POINT at = CentredPosition(
       {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, outerSize);
 
-  FWindowFont = TFont(15, false);
-  FTextFont = TFont(17, false);
-  FRunButtonFont = TFont(18, true);
-
-  const std::wstring caption = Utf8ToWide(kApplicationTitle);
+  const std::wstring caption = Utf8ToWide(kForm1.Caption);
   ::CreateWindowExW(kWindowExStyle, kWindowClassName, caption.c_str(), kWindowStyle, at.x, at.y,
                     outerSize.cx, outerSize.cy, nullptr, nullptr, instance, this);
   if (FHandle == nullptr) return false;
   ::DragAcceptFiles(FHandle, TRUE);
-  ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FWindowFont.Handle()), FALSE);
+  ::SendMessageW(FHandle, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(FontFor(kForm1.FontHeight, false).Handle()), FALSE);
   CreateControls();
   FormCreate();
   return true;
 }
 
-HWND TForm1::CreateControl(const wchar_t* className, TControlId id, DWORD style, DWORD exStyle,
-                           RECT place, const char* text, const TFont& font) {
-  const std::wstring wideText = Utf8ToWide(text);
-  HWND control = ::CreateWindowExW(
-      exStyle, className, wideText.c_str(), WS_CHILD | WS_VISIBLE | style, place.left, place.top,
-      place.right, place.bottom, FHandle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-      reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(FHandle, GWLP_HINSTANCE)), nullptr);
-  if (control != nullptr) {
-    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
+const TFont& TForm1::FontFor(std::int32_t pixelHeight, bool bold) {
+  for (const TSizedFont& font : FFonts) {
+    if (font.PixelHeight == pixelHeight && font.Bold == bold) return font.Font;
   }
-  return control;
+  FFonts.push_back({pixelHeight, bold, TFont(pixelHeight, bold)});
+  return FFonts.back().Font;
 }
 
 void TForm1::CreateControls() {
-  // Created in this order: the dialog manager's tab order follows it (labels take no focus),
-  // and later controls lie above earlier ones where they meet. Places are left, top, width,
-  // height in the client area.
-  constexpr DWORD kLabel = SS_LEFT;
-  constexpr DWORD kEdit = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
-  constexpr DWORD kButton = WS_TABSTOP | BS_PUSHBUTTON;
-  Label1 = CreateControl(L"STATIC", kIdLabel1, kLabel, 0, {8, 8, 369, 17},
-                         "ToHeart2 データファイルのあるパス", FTextFont);
-  Label2 = CreateControl(L"STATIC", kIdLabel2, kLabel, 0, {8, 64, 369, 17},
-                         "窓辺のこびと実行ファイルのあるパス", FTextFont);
-  edSrc =
-      CreateControl(L"EDIT", kIdEdSrc, kEdit, WS_EX_CLIENTEDGE, {8, 32, 457, 25}, "", FTextFont);
-  btSrc = CreateControl(L"BUTTON", kIdBtSrc, kButton, 0, {472, 32, 33, 25}, "...", FWindowFont);
-  edDst = CreateControl(L"EDIT", kIdEdDst, kEdit, WS_EX_CLIENTEDGE, {8, 88, 457, 25},
-                        "C:\\Program FIles\\Kobitone\\Kobitone.exe", FTextFont);
-  btDst = CreateControl(L"BUTTON", kIdBtDst, kButton, 0, {472, 88, 33, 25}, "...", FWindowFont);
-  btExec = CreateControl(L"BUTTON", kIdBtExec, kButton, 0, {200, 128, 113, 33}, "実　　行",
-                         FRunButtonFont);
+  // Created in the description's order: the dialog manager's tab order follows it (labels take
+  // no focus), and later controls lie above earlier ones where they meet.
+  const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(FHandle, GWLP_HINSTANCE));
+  for (std::size_t i = 0; i < kForm1.Controls.size(); ++i) {
+    const TControlDescription& control = kForm1.Controls[i];
+    const wchar_t* className = L"STATIC";
+    DWORD style = SS_LEFT;
+    DWORD exStyle = 0;
+    if (control.Kind == TControlKind::Edit) {
+      className = L"EDIT";
+      style = ES_LEFT | ES_AUTOHSCROLL;
+      exStyle = WS_EX_CLIENTEDGE;
+    } else if (control.Kind == TControlKind::Button) {
+      className = L"BUTTON";
+      style = BS_PUSHBUTTON;
+    }
+    if (control.TabOrder >= 0) style |= WS_TABSTOP;
+    const std::wstring text = Utf8ToWide(control.Text);
+    const int id = kFirstControlId + static_cast<int>(i);
+    HWND window = ::CreateWindowExW(
+        exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, control.Place.Left,
+        control.Place.Top, control.Place.Width, control.Place.Height, FHandle,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    if (window != nullptr) {
+      ::SendMessageW(window, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(FontFor(control.FontHeight, control.Bold).Handle()),
+                     FALSE);
+    }
+    FControls[i] = window;
+  }
+  edSrc = FControls[FormControlIndex("edSrc")];
+  Label1 = FControls[FormControlIndex("Label1")];
+  btSrc = FControls[FormControlIndex("btSrc")];
+  edDst = FControls[FormControlIndex("edDst")];
+  Label2 = FControls[FormControlIndex("Label2")];
+  btDst = FControls[FormControlIndex("btDst")];
+  btExec = FControls[FormControlIndex("btExec")];
 }
 
 void TForm1::Show(int showCommand) {
@@ -161,7 +171,10 @@ bool TForm1::PreTranslateMessage(MSG& message) {
   // only for a default button, and this window has none.
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
     const HWND focus = ::GetFocus();
-    if (focus != nullptr && (focus == btSrc || focus == btDst || focus == btExec)) {
+    const auto button = std::find(FControls.begin(), FControls.end(), focus);
+    if (focus != nullptr && button != FControls.end() &&
+        kForm1.Controls[static_cast<std::size_t>(button - FControls.begin())].OnClick !=
+            TClickHandler::None) {
       ::SendMessageW(FHandle, WM_COMMAND,
                      MAKEWPARAM(::GetDlgCtrlID(focus), static_cast<WORD>(BN_CLICKED)),
                      reinterpret_cast<LPARAM>(focus));
@@ -200,12 +213,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const auto control = reinterpret_cast<HWND>(lParam);
       if (HIWORD(wParam) != BN_CLICKED || control == nullptr) break;
-      if (control == btSrc) {
-        btSrcClick();
-      } else if (control == btDst) {
-        btDstClick();
-      } else if (control == btExec) {
-        btExecClick();
+      const auto clicked = std::find(FControls.begin(), FControls.end(), control);
+      if (clicked != FControls.end()) {
+        Click(kForm1.Controls[static_cast<std::size_t>(clicked - FControls.begin())].OnClick);
       }
       return 0;
     }
@@ -254,28 +264,15 @@ void TForm1::DropFiles(HDROP drop) {
   ::DragFinish(drop);
 }
 
-void TForm1::btSrcClick() {
-  CallHandler(*this, [this] { Browse("TH2Data.000|TH2Data.000", edSrc); });
-}
-
-void TForm1::btDstClick() {
-  CallHandler(*this, [this] { Browse("KOBITONE.EXE|KOBITONE.EXE", edDst); });
-}
-
-void TForm1::btExecClick() {
-  CallHandler(*this, [this] { FRun.ExecClick(*this); });
-}
-
-void TForm1::FormCreate() {
-  CallHandler(*this, [this] { FRun.FormCreate(); });
-}
-
-void TForm1::Browse(const char* filter, HWND target) {
+std::optional<std::string> TForm1::ExecuteOpenDialog(const std::string& filter) {
   OpenDialog1.FileName.clear();
   OpenDialog1.Filter = filter;
-  if (OpenDialog1.Execute(FHandle)) {
-    ::SetWindowTextW(target, Utf8ToWide(OpenDialog1.FileName).c_str());
-  }
+  if (!OpenDialog1.Execute(FHandle)) return std::nullopt;
+  return OpenDialog1.FileName;
+}
+
+void TForm1::SetFieldText(std::size_t control, const std::string& text) {
+  ::SetWindowTextW(FControls.at(control), Utf8ToWide(text).c_str());
 }
 
 std::string TForm1::SourceText() {

@@ -3,11 +3,14 @@
 // run, which talks back through TUserInterface.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "app/ConversionRun.h"
+#include "app/Form1.h"
 #include "app/UserInterface.h"
 #include "win32/Dialogs.h"
 #include "win32/Win32.h"
@@ -15,23 +18,11 @@
 namespace popuran::win32 {
 
 inline constexpr wchar_t kWindowClassName[] = L"TForm1";
-inline constexpr int kClientWidth = 514;
-inline constexpr int kClientHeight = 168;
 
-// The window's font family.
-inline constexpr const char* kWindowFontFamily = "ＭＳ Ｐゴシック";
-
-// Control identifiers; 1 and 2 are IDOK and IDCANCEL, which the dialog manager sends for Enter
-// and Esc, so the controls keep clear of them.
-enum TControlId : int {
-  kIdLabel1 = 100,
-  kIdLabel2,
-  kIdEdSrc,
-  kIdBtSrc,
-  kIdEdDst,
-  kIdBtDst,
-  kIdBtExec,
-};
+// The first control's identifier; the others follow in the description's order. 1 and 2 are
+// IDOK and IDCANCEL, which the dialog manager sends for Enter and Esc, so the controls keep
+// clear of them.
+inline constexpr int kFirstControlId = 100;
 
 // A GDI font that is deleted with its owner.
 class TFont {
@@ -54,11 +45,10 @@ class TFont {
 // leading.
 LOGFONTW WindowLogFont(int pixelHeight, bool bold);
 
-// Where the outer frame's top-left corner goes to centre it on the screen: half the spare room
-// on each axis, rounded toward zero, never before the screen's edge.
+// Where the outer frame's top-left corner goes to centre it on the screen (kForm1's rule).
 POINT CentredPosition(SIZE screen, SIZE outer);
 
-class TForm1 : public TUserInterface {
+class TForm1 : public TForm1Handlers {
  public:
   // toolDir is the folder for the run's intermediate files.
   explicit TForm1(std::string toolDir);
@@ -87,11 +77,6 @@ class TForm1 : public TUserInterface {
   HWND btExec = nullptr;
   TOpenDialog OpenDialog1;
 
-  void btSrcClick();
-  void btDstClick();
-  void btExecClick();
-  void FormCreate();
-
   // TUserInterface
   std::string SourceText() override;
   std::string DestText() override;
@@ -109,16 +94,20 @@ class TForm1 : public TUserInterface {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
-  HWND CreateControl(const wchar_t* className, TControlId id, DWORD style, DWORD exStyle,
-                     RECT place, const char* text, const TFont& font);
-  void Browse(const char* filter, HWND target);
+  const TFont& FontFor(std::int32_t pixelHeight, bool bold);
   void DropFiles(HDROP drop);
+  std::optional<std::string> ExecuteOpenDialog(const std::string& filter) override;
+  void SetFieldText(std::size_t control, const std::string& text) override;
 
-  TConversionRun FRun;
   HWND FHandle = nullptr;
-  TFont FWindowFont;
-  TFont FTextFont;
-  TFont FRunButtonFont;
+  std::array<HWND, kForm1.Controls.size()> FControls{};
+  // One font for each height and weight the description uses; the first is the window's.
+  struct TSizedFont {
+    std::int32_t PixelHeight;
+    bool Bold;
+    TFont Font;
+  };
+  std::vector<TSizedFont> FFonts;
   HWND FFocusBeforeDeactivation = nullptr;
   TMessageBoxFunction FMessageBox;
   TLauncher FLauncher;
