@@ -13,8 +13,13 @@ namespace {
 // The values behind the header. They agree with the file only because the picture is always
 // 200 × 200 at 8 bits with a 256-entry colour table.
 constexpr std::uint32_t kNadHeaderValue = 11;
+// The header's fields: the magic, the value, the file's length, then the five slots.
+constexpr std::size_t kNadMagicOffset = 0;
+constexpr std::size_t kNadValueOffset = 4;
+constexpr std::size_t kNadLengthOffset = 8;
 constexpr std::size_t kNadSlotsOffset = 60;
 constexpr std::size_t kNadSlotSize = 32;
+constexpr std::size_t kNadBlockLength = 3;  // each slot's block
 
 // One record of the header: where the picture lies, and one 3-byte block.
 struct NadSlot {
@@ -28,21 +33,24 @@ struct NadSlot {
   std::uint32_t Reserved3;
 };
 
-constexpr NadSlot MakeSlot(std::uint32_t blockOffset) {
+constexpr NadSlot MakeSlot(std::size_t blockOffset) {
   return NadSlot{static_cast<std::uint32_t>(kNadInfoHeaderOffset),
                  static_cast<std::uint32_t>(kNadPixelOffset),
                  static_cast<std::uint32_t>(kNadSide),
                  0,
-                 blockOffset,
-                 3,
+                 static_cast<std::uint32_t>(blockOffset),
+                 static_cast<std::uint32_t>(kNadBlockLength),
                  0,
                  0};
 }
 
-// Slot 0 names the block just before the picture, the others the four that make up the tail.
-constexpr std::array<NadSlot, 5> kNadSlots = {MakeSlot(220), MakeSlot(41287), MakeSlot(41290),
-                                              MakeSlot(41293), MakeSlot(41296)};
-static_assert(kNadSlotsOffset + kNadSlotSize * kNadSlots.size() == 220);
+// Slot 0 names the block just after the slots, the others the four that make up the tail.
+constexpr std::size_t kNadFirstBlockOffset = kNadSlotsOffset + kNadSlotSize * 5;
+constexpr std::array<NadSlot, 5> kNadSlots = {
+    MakeSlot(kNadFirstBlockOffset), MakeSlot(kNadTailOffset),
+    MakeSlot(kNadTailOffset + kNadBlockLength), MakeSlot(kNadTailOffset + 2 * kNadBlockLength),
+    MakeSlot(kNadTailOffset + 3 * kNadBlockLength)};
+static_assert(kNadFirstBlockOffset == 220);
 static_assert(kNadSlots[1].BlockOffset == kNadTailOffset &&
               kNadSlots[4].BlockOffset + 3 == kNadFileSize);
 
@@ -54,12 +62,11 @@ constexpr void Put32(TNadHeader& bytes, std::size_t at, std::uint32_t value) {
 
 constexpr TNadHeader MakeNadHeader() {
   TNadHeader bytes{};
-  bytes[0] = 'N';
-  bytes[1] = 'A';
-  bytes[2] = 'N';
-  bytes[3] = 'I';
-  Put32(bytes, 4, kNadHeaderValue);
-  Put32(bytes, 8, static_cast<std::uint32_t>(kNadFileSize));
+  constexpr char kMagic[] = "NANI";
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[kNadMagicOffset + i] = static_cast<std::uint8_t>(kMagic[i]);
+  Put32(bytes, kNadValueOffset, kNadHeaderValue);
+  Put32(bytes, kNadLengthOffset, static_cast<std::uint32_t>(kNadFileSize));
   for (std::size_t k = 0; k < kNadSlots.size(); ++k) {
     const NadSlot& s = kNadSlots[k];
     const std::size_t at = kNadSlotsOffset + kNadSlotSize * k;
