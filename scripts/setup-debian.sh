@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   libcli11-dev                                 # popuran-cli's command line
   libpng-dev                                   # the preview contact sheet
+  libjpeg62-turbo-dev                          # reading JPEG pictures
   qt6-base-dev qt6-qpa-plugins                 # the window (xcb and offscreen platforms)
   fonts-ipafont-gothic                         # metric-compatible stand-in for the window's font
   xvfb x11-utils xdotool imagemagick           # the real-window check and its screenshot

@@ -1,0 +1,73 @@
+// The user's own pictures (PNG, JPEG or BMP), read one row at a time as 8-bit RGBA, top row
+// first, so that memory does not grow with the picture's size where the format allows it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/Error.h"
+
+namespace popuran {
+
+struct TRgba {
+  std::uint8_t R;
+  std::uint8_t G;
+  std::uint8_t B;
+  std::uint8_t A;
+  bool operator==(const TRgba&) const = default;
+};
+// Rows are handed to libpng and libjpeg as plain RGBA bytes.
+static_assert(sizeof(TRgba) == 4);
+
+enum class TPictureFormat { Png, Jpeg, Bitmap };
+
+struct TPictureInfo {
+  std::int32_t Width;
+  std::int32_t Height;
+  bool HasAlpha;
+  TPictureFormat Format;
+};
+
+// The largest picture accepted, checked before anything is allocated for it.
+inline constexpr std::int32_t kMaxPictureSide = 65535;
+inline constexpr std::uint64_t kMaxPicturePixels = 100'000'000;
+
+// A picture that cannot be read; the text names the file and what is accepted.
+class TPictureError : public TError {
+ public:
+  TPictureError(const std::string& path, const std::string& problem)
+      : TError(path + ": " + problem) {}
+};
+
+// One open picture.
+class TPictureReader {
+ public:
+  virtual ~TPictureReader() = default;
+  virtual const TPictureInfo& Info() const = 0;
+  // Fills row with the next row, top to bottom; row holds exactly Info().Width pixels.
+  // TPictureError when the file turns out damaged, or when every row has been read.
+  virtual void ReadRow(std::span<TRgba> row) = 0;
+};
+
+// Opens a picture by its content (its first bytes), not its name. TOpenError when the file
+// cannot be opened, TPictureError when it is not a picture that can be read.
+std::unique_ptr<TPictureReader> OpenPicture(const std::string& path);
+
+namespace picture_detail {
+
+// TPictureError unless width × height is within the limits.
+void CheckPictureSize(const std::string& path, std::int64_t width, std::int64_t height);
+// TPictureError unless row is as wide as the picture and rows are left; counts the row.
+void CheckRowRequest(const std::string& path, const TPictureInfo& info, std::size_t rowWidth,
+                     std::int32_t& rowsRead);
+
+// The readers of each format; the file has been recognised by its first bytes.
+std::unique_ptr<TPictureReader> OpenPng(const std::string& path);
+std::unique_ptr<TPictureReader> OpenJpeg(const std::string& path);
+std::unique_ptr<TPictureReader> OpenBitmap(const std::string& path);
+
+}  // namespace picture_detail
+
+}  // namespace popuran

@@ -1,0 +1,643 @@
+// The readers of the user's pictures: every kind of PNG, JPEG and BMP the reader takes, made here
+// at test time with its expected pixels, and damaged or absurd files with the error each gets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "imaging/PictureReader.h"
+#include "support/TempDir.h"
+
+#ifdef POPURAN_TEST_PNG
+#include <png.h>
+#include <zlib.h>
+#endif
+#ifdef POPURAN_TEST_JPEG
+#include <cstdio>
+// jpeglib.h expects size_t and FILE to be declared before it.
+#include <jpeglib.h>
+#endif
+
+namespace popuran {
+
+// Found by GoogleTest next to TRgba, so that a mismatch shows the channels.
+inline void PrintTo(const TRgba& p, std::ostream* out) {
+  *out << "(" << int{p.R} << "," << int{p.G} << "," << int{p.B} << "," << int{p.A} << ")";
+}
+
+namespace {
+
+using test::TTempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+struct TReadPicture {
+  TPictureInfo Info;
+  std::vector<TRgba> Pixels;  // top row first
+};
+
+// Opens the file and reads every row, as a caller would.
+TReadPicture ReadAll(const std::string& path) {
+  const auto reader = OpenPicture(path);
+  TReadPicture result{reader->Info(), {}};
+  const auto width = static_cast<std::size_t>(result.Info.Width);
+  result.Pixels.resize(width * static_cast<std::size_t>(result.Info.Height));
+  for (std::int32_t y = 0; y < result.Info.Height; ++y) {
+    reader->ReadRow(std::span<TRgba>(result.Pixels.data() + width * y, width));
+  }
+  // One row more than the picture has is the caller's error, and says so.
+  std::vector<TRgba> extra(width);
+  EXPECT_THROW(reader->ReadRow(extra), TPictureError);
+  return result;
+}
+
+void Put16(Bytes& bytes, std::uint32_t value) {
+  bytes.push_back(static_cast<std::uint8_t>(value));
+  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+void Put32(Bytes& bytes, std::uint32_t value) {
+  Put16(bytes, value & 0xFFFF);
+  Put16(bytes, value >> 16);
+}
+
+// A bitmap file: header of headerSize bytes (40, 108 or 124, or another size to be refused),
+// masks after a 40-byte header or inside a larger one, the colour table (0x00RRGGBB entries,
+// coloursUsed = its size), then the pixel bytes as they are in the file.
+struct TBmpSpec {
+  std::uint32_t HeaderSize = 40;
+  std::int32_t Width = 1;
+  std::int32_t Height = 1;
+  std::uint16_t Bits = 24;
+  std::uint32_t Compression = 0;
+  std::vector<std::uint32_t> Masks{};  // red, green, blue (and alpha in a V4/V5 header)
+  std::vector<std::uint32_t> Table{};
+  Bytes Pixels{};
+};
+
+Bytes MakeBmp(const TBmpSpec& spec) {
+  const bool masksAfter = spec.HeaderSize == 40 && !spec.Masks.empty();
+  const std::uint32_t offset = 14 + spec.HeaderSize + (masksAfter ? 12 : 0) +
+                               4 * static_cast<std::uint32_t>(spec.Table.size());
+  Bytes bytes{'B', 'M'};
+  Put32(bytes, offset + static_cast<std::uint32_t>(spec.Pixels.size()));
+  Put32(bytes, 0);
+  Put32(bytes, offset);
+  Put32(bytes, spec.HeaderSize);
+  Put32(bytes, static_cast<std::uint32_t>(spec.Width));
+  Put32(bytes, static_cast<std::uint32_t>(spec.Height));
+  Put16(bytes, 1);
+  Put16(bytes, spec.Bits);
+  Put32(bytes, spec.Compression);
+  Put32(bytes, static_cast<std::uint32_t>(spec.Pixels.size()));
+  Put32(bytes, 2835);
+  Put32(bytes, 2835);
+  Put32(bytes, static_cast<std::uint32_t>(spec.Table.size()));
+  Put32(bytes, 0);
+  if (spec.HeaderSize > 40) {
+    for (std::size_t i = 0; i < 4; ++i) Put32(bytes, i < spec.Masks.size() ? spec.Masks[i] : 0);
+    bytes.resize(14 + spec.HeaderSize, 0);
+  }
+  if (masksAfter) {
+    for (std::size_t i = 0; i < 3; ++i) Put32(bytes, spec.Masks[i]);
+  }
+  for (const std::uint32_t entry : spec.Table) Put32(bytes, entry);
+  bytes.insert(bytes.end(), spec.Pixels.begin(), spec.Pixels.end());
+  return bytes;
+}
+
+constexpr TRgba kRed{255, 0, 0, 255};
+constexpr TRgba kGreen{0, 255, 0, 255};
+constexpr TRgba kBlue{0, 0, 255, 255};
+constexpr TRgba kBlack{0, 0, 0, 255};
+constexpr TRgba kWhite{255, 255, 255, 255};
+constexpr TRgba kC0{0x10, 0x20, 0x30, 255};
+constexpr TRgba kC1{0x40, 0x50, 0x60, 255};
+constexpr TRgba kC2{0x70, 0x80, 0x90, 255};
+const std::vector<std::uint32_t> kThreeColours{0x102030, 0x405060, 0x708090};
+
+struct TBmpCase {
+  const char* Name;
+  TBmpSpec Spec;
+  std::vector<TRgba> Expected;  // top row first
+  bool HasAlpha = false;
+};
+
+TEST(PictureReader, ReadsEveryBitmapLayoutTopRowFirst) {
+  const std::vector<TBmpCase> cases = {
+      {"1 bit, bottom-up",
+       {.Width = 3,
+        .Height = 2,
+        .Bits = 1,
+        .Table = {0x000000, 0xFFFFFF},
+        .Pixels = {0x40, 0, 0, 0, 0xA0, 0, 0, 0}},
+       {kWhite, kBlack, kWhite, kBlack, kWhite, kBlack}},
+      // Index 5 lies past the three-entry table: black.
+      {"4 bit, short colour table",
+       {.Width = 4,
+        .Height = 1,
+        .Bits = 4,
+        .Table = {0xFF0000, 0x00FF00, 0x0000FF},
+        .Pixels = {0x21, 0x05, 0, 0}},
+       {kBlue, kGreen, kRed, kBlack}},
+      {"8 bit, top-down",
+       {.Width = 2,
+        .Height = -2,
+        .Bits = 8,
+        .Table = kThreeColours,
+        .Pixels = {0, 1, 0, 0, 2, 0, 0, 0}},
+       {kC0, kC1, kC2, kC0}},
+      {"16 bit, default 5-5-5",
+       {.Width = 2, .Height = 1, .Bits = 16, .Pixels = {0x00, 0x7C, 0xFF, 0x03}},
+       {kRed, TRgba{0, 255, 255, 255}}},
+      // 32 of 63 and 16 of 31 widen to the nearest 8-bit value.
+      {"16 bit, 5-6-5 bit fields after the header",
+       {.Width = 2,
+        .Height = 1,
+        .Bits = 16,
+        .Compression = 3,
+        .Masks = {0xF800, 0x07E0, 0x001F},
+        .Pixels = {0x00, 0xF8, 0x10, 0x04}},
+       {kRed, TRgba{0, 130, 132, 255}}},
+      {"24 bit, bottom-up with padding",
+       {.Width = 2,
+        .Height = 2,
+        .Bits = 24,
+        .Pixels = {9, 8, 7, 12, 11, 10, 0, 0, 3, 2, 1, 6, 5, 4, 0, 0}},
+       {TRgba{1, 2, 3, 255}, TRgba{4, 5, 6, 255}, TRgba{7, 8, 9, 255}, TRgba{10, 11, 12, 255}}},
+      // The fourth byte of a plain 32-bit pixel is not alpha.
+      {"32 bit, default BGRX",
+       {.Width = 1, .Height = 2, .Bits = 32, .Pixels = {6, 5, 4, 0x77, 3, 2, 1, 0x77}},
+       {TRgba{1, 2, 3, 255}, TRgba{4, 5, 6, 255}}},
+      {"32 bit, V5 header with an alpha mask",
+       {.HeaderSize = 124,
+        .Width = 2,
+        .Height = 1,
+        .Bits = 32,
+        .Compression = 3,
+        .Masks = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000},
+        .Pixels = {3, 2, 1, 0x80, 6, 5, 4, 0x00}},
+       {TRgba{1, 2, 3, 128}, TRgba{4, 5, 6, 0}},
+       true},
+      {"32 bit, V4 header, masks in RGBA order",
+       {.HeaderSize = 108,
+        .Width = 1,
+        .Height = 1,
+        .Bits = 32,
+        .Compression = 3,
+        .Masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+        .Pixels = {1, 2, 3, 200}},
+       {TRgba{1, 2, 3, 200}},
+       true},
+      // Bottom row: a run of four; top row: three literal indices (padded) and a run of one.
+      {"RLE8",
+       {.Width = 4,
+        .Height = 2,
+        .Bits = 8,
+        .Compression = 1,
+        .Table = kThreeColours,
+        .Pixels = {4, 1, 0, 0, 0, 3, 0, 1, 0, 0, 1, 1, 0, 1}},
+       {kC0, kC1, kC0, kC1, kC1, kC1, kC1, kC1}},
+      // Bottom row: a run alternating 1 and 2; top row: three literal nibbles and a run of one.
+      {"RLE4",
+       {.Width = 4,
+        .Height = 2,
+        .Bits = 4,
+        .Compression = 2,
+        .Table = kThreeColours,
+        .Pixels = {4, 0x12, 0, 0, 0, 3, 0x21, 0x00, 1, 0x00, 0, 1}},
+       {kC2, kC1, kC0, kC0, kC1, kC2, kC1, kC2}},
+      // A move of one right and one up skips pixels, which keep index 0.
+      {"RLE8 with a move",
+       {.Width = 3,
+        .Height = 2,
+        .Bits = 8,
+        .Compression = 1,
+        .Table = kThreeColours,
+        .Pixels = {0, 2, 1, 1, 2, 2, 0, 1}},
+       {kC0, kC2, kC2, kC0, kC0, kC0}},
+  };
+  TTempDir folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder / "picture.bmp";
+    test::WriteBytes(path, MakeBmp(c.Spec));
+    const TReadPicture picture = ReadAll(path);
+    EXPECT_EQ(picture.Info.Format, TPictureFormat::Bitmap);
+    EXPECT_EQ(picture.Info.Width, c.Spec.Width);
+    EXPECT_EQ(picture.Info.Height, c.Spec.Height < 0 ? -c.Spec.Height : c.Spec.Height);
+    EXPECT_EQ(picture.Info.HasAlpha, c.HasAlpha);
+    EXPECT_EQ(picture.Pixels, c.Expected);
+  }
+}
+
+#ifdef POPURAN_TEST_PNG
+
+// A PNG written with libpng's classic interface, which reaches every colour type, depth and
+// interlacing. Rows are the raw packed bytes.
+struct TPngSpec {
+  int ColourType = PNG_COLOR_TYPE_RGB;
+  int Depth = 8;
+  bool Interlaced = false;
+  std::uint32_t Width = 1;
+  std::vector<Bytes> Rows{};
+  std::vector<png_color> Palette{};
+  Bytes PaletteAlpha{};                           // tRNS of a palette picture
+  std::vector<png_color_16> TransparentColour{};  // tRNS of a grey or RGB picture
+};
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<Bytes*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+void FlushPngBytes(png_structp) {}
+
+Bytes MakePng(const TPngSpec& spec) {
+  Bytes bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &bytes, AppendPngBytes, FlushPngBytes);
+  png_set_IHDR(png, info, spec.Width, static_cast<png_uint_32>(spec.Rows.size()), spec.Depth,
+               spec.ColourType, spec.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!spec.Palette.empty()) {
+    png_set_PLTE(png, info, spec.Palette.data(), static_cast<int>(spec.Palette.size()));
+  }
+  if (!spec.PaletteAlpha.empty()) {
+    png_set_tRNS(png, info, spec.PaletteAlpha.data(), static_cast<int>(spec.PaletteAlpha.size()),
+                 nullptr);
+  }
+  if (!spec.TransparentColour.empty()) {
+    png_set_tRNS(png, info, nullptr, 0, spec.TransparentColour.data());
+  }
+  png_write_info(png, info);
+  std::vector<Bytes> rows = spec.Rows;
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+// A varied picture for the interlaced case: Adam7 spreads neighbouring pixels over passes.
+TRgba Pattern(std::uint32_t x, std::uint32_t y) {
+  return TRgba{static_cast<std::uint8_t>(x * 29 + y * 7), static_cast<std::uint8_t>(y * 31),
+               static_cast<std::uint8_t>(x * y * 13), 255};
+}
+
+struct TPngCase {
+  const char* Name;
+  TPngSpec Spec;
+  std::vector<TRgba> Expected;
+  bool HasAlpha = false;
+};
+
+TEST(PictureReader, ReadsEveryPngColourTypeAndDepthAsRgba) {
+  TPngSpec interlaced{.Interlaced = true, .Width = 9};
+  std::vector<TRgba> interlacedPixels;
+  for (std::uint32_t y = 0; y < 7; ++y) {
+    Bytes row;
+    for (std::uint32_t x = 0; x < 9; ++x) {
+      const TRgba p = Pattern(x, y);
+      row.insert(row.end(), {p.R, p.G, p.B});
+      interlacedPixels.push_back(p);
+    }
+    interlaced.Rows.push_back(row);
+  }
+  const std::vector<TPngCase> cases = {
+      {"RGBA 8",
+       {.ColourType = PNG_COLOR_TYPE_RGBA,
+        .Width = 2,
+        .Rows = {{255, 0, 0, 255, 0, 255, 0, 128}, {0, 0, 255, 0, 10, 20, 30, 40}}},
+       {kRed, TRgba{0, 255, 0, 128}, TRgba{0, 0, 255, 0}, TRgba{10, 20, 30, 40}},
+       true},
+      {"RGB 8",
+       {.Width = 2, .Rows = {{1, 2, 3, 250, 251, 252}}},
+       {TRgba{1, 2, 3, 255}, TRgba{250, 251, 252, 255}}},
+      {"RGB 8 with a transparent colour",
+       {.Width = 2, .Rows = {{1, 2, 3, 250, 251, 252}}, .TransparentColour = {{0, 1, 2, 3, 0}}},
+       {TRgba{1, 2, 3, 0}, TRgba{250, 251, 252, 255}},
+       true},
+      {"grey 8",
+       {.ColourType = PNG_COLOR_TYPE_GRAY, .Width = 3, .Rows = {{0, 128, 255}}},
+       {kBlack, TRgba{128, 128, 128, 255}, kWhite}},
+      {"grey 1",
+       {.ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 1, .Width = 3, .Rows = {{0xA0}, {0x40}}},
+       {kWhite, kBlack, kWhite, kBlack, kWhite, kBlack}},
+      {"grey 2",
+       {.ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 2, .Width = 4, .Rows = {{0x1B}}},
+       {kBlack, TRgba{85, 85, 85, 255}, TRgba{170, 170, 170, 255}, kWhite}},
+      {"grey and alpha 8",
+       {.ColourType = PNG_COLOR_TYPE_GRAY_ALPHA, .Width = 2, .Rows = {{100, 200, 50, 0}}},
+       {TRgba{100, 100, 100, 200}, TRgba{50, 50, 50, 0}},
+       true},
+      {"grey and alpha 16",
+       {.ColourType = PNG_COLOR_TYPE_GRAY_ALPHA,
+        .Depth = 16,
+        .Width = 1,
+        .Rows = {{0x80, 0x00, 0xFF, 0xFF}}},
+       {TRgba{128, 128, 128, 255}},
+       true},
+      {"RGB 16",
+       {.Depth = 16,
+        .Width = 2,
+        .Rows = {{0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0xFF, 0xFF}}},
+       {TRgba{255, 128, 0, 255}, TRgba{64, 0, 255, 255}}},
+      {"RGBA 16",
+       {.ColourType = PNG_COLOR_TYPE_RGBA,
+        .Depth = 16,
+        .Width = 1,
+        .Rows = {{0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00, 0x40, 0x00}}},
+       {TRgba{255, 0, 128, 64}},
+       true},
+      // Index 2 lies past the two tRNS entries: opaque.
+      {"palette 4 with tRNS",
+       {.ColourType = PNG_COLOR_TYPE_PALETTE,
+        .Depth = 4,
+        .Width = 3,
+        .Rows = {{0x01, 0x20}},
+        .Palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}},
+        .PaletteAlpha = {0, 128}},
+       {TRgba{10, 20, 30, 0}, TRgba{40, 50, 60, 128}, TRgba{70, 80, 90, 255}},
+       true},
+      {"palette 8",
+       {.ColourType = PNG_COLOR_TYPE_PALETTE,
+        .Width = 2,
+        .Rows = {{1, 0}},
+        .Palette = {{10, 20, 30}, {40, 50, 60}}},
+       {TRgba{40, 50, 60, 255}, TRgba{10, 20, 30, 255}}},
+      {"RGB 8, interlaced", interlaced, interlacedPixels},
+  };
+  TTempDir folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder / "picture.png";
+    test::WriteBytes(path, MakePng(c.Spec));
+    const TReadPicture picture = ReadAll(path);
+    EXPECT_EQ(picture.Info.Format, TPictureFormat::Png);
+    EXPECT_EQ(picture.Info.Width, static_cast<std::int32_t>(c.Spec.Width));
+    EXPECT_EQ(picture.Info.Height, static_cast<std::int32_t>(c.Spec.Rows.size()));
+    EXPECT_EQ(picture.Info.HasAlpha, c.HasAlpha);
+    EXPECT_EQ(picture.Pixels, c.Expected);
+  }
+}
+
+// A small valid PNG to damage.
+Bytes SmallPng() {
+  return MakePng({.Width = 2, .Rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 1, 2, 3}}});
+}
+
+// The PNG with its IHDR's width replaced and the chunk's CRC made right again, so only the
+// size is wrong.
+Bytes PngWithWidth(std::uint32_t width) {
+  Bytes bytes = SmallPng();
+  for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+  const auto crc = static_cast<std::uint32_t>(crc32(0, bytes.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  return bytes;
+}
+
+#endif  // POPURAN_TEST_PNG
+
+#ifdef POPURAN_TEST_JPEG
+
+TRgba Gradient(int x, int y, bool grey) {
+  const auto v = static_cast<std::uint8_t>(x * 12 + y * 3);
+  if (grey) return TRgba{v, v, v, 255};
+  return TRgba{v, static_cast<std::uint8_t>(y * 14), 128, 255};
+}
+
+// A JPEG of the gradient, written with libjpeg; progressive with libjpeg's usual scan script.
+Bytes MakeJpeg(int width, int height, bool grey, bool progressive) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* memory = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &memory, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = grey ? 1 : 3;
+  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width * info.input_components));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const TRgba p = Gradient(x, y, grey);
+      if (grey) {
+        row[x] = p.R;
+      } else {
+        row[3 * x] = p.R;
+        row[3 * x + 1] = p.G;
+        row[3 * x + 2] = p.B;
+      }
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes bytes(memory, memory + size);
+  std::free(memory);
+  return bytes;
+}
+
+TEST(PictureReader, ReadsBaselineAndProgressiveJpegWithinTheLossOfCompression) {
+  struct TJpegCase {
+    const char* Name;
+    bool Grey;
+    bool Progressive;
+  };
+  const std::vector<TJpegCase> cases = {
+      {"colour, baseline", false, false},
+      {"colour, progressive", false, true},
+      {"grey, baseline", true, false},
+      {"grey, progressive", true, true},
+  };
+  // Not a whole number of 16-pixel blocks either way.
+  constexpr int kWidth = 19;
+  constexpr int kHeight = 11;
+  TTempDir folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder / "picture.jpg";
+    test::WriteBytes(path, MakeJpeg(kWidth, kHeight, c.Grey, c.Progressive));
+    const TReadPicture picture = ReadAll(path);
+    EXPECT_EQ(picture.Info.Format, TPictureFormat::Jpeg);
+    EXPECT_EQ(picture.Info.Width, kWidth);
+    EXPECT_EQ(picture.Info.Height, kHeight);
+    EXPECT_FALSE(picture.Info.HasAlpha);
+    int worst = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const TRgba want = Gradient(x, y, c.Grey);
+        const TRgba got = picture.Pixels[static_cast<std::size_t>(y * kWidth + x)];
+        ASSERT_EQ(got.A, 255);
+        worst = std::max(
+            {worst, std::abs(got.R - want.R), std::abs(got.G - want.G), std::abs(got.B - want.B)});
+      }
+    }
+    EXPECT_LE(worst, 8);
+  }
+}
+
+#endif  // POPURAN_TEST_JPEG
+
+// A file that is not a readable picture, and a distinctive part of what the error says.
+struct TBadCase {
+  const char* Name;
+  std::function<Bytes()> Make;
+  std::vector<std::string> Says;
+};
+
+Bytes Rle8(std::int32_t width, std::int32_t height, Bytes data) {
+  return MakeBmp({.Width = width,
+                  .Height = height,
+                  .Bits = 8,
+                  .Compression = 1,
+                  .Table = kThreeColours,
+                  .Pixels = std::move(data)});
+}
+
+TEST(PictureReader, RefusesDamagedAndAbsurdFilesNamingTheFileAndWhatIsAccepted) {
+  const std::string tooBig = "on a side and 100 million pixels are accepted";
+  std::vector<TBadCase> cases = {
+      {"text",
+       [] { return Bytes{'h', 'e', 'l', 'l', 'o', '\n'}; },
+       {"not a picture popuran can read (PNG, JPEG or BMP)"}},
+      {"empty", [] { return Bytes{}; }, {"not a picture popuran can read"}},
+      {"BMP ending in its header",
+       [] {
+         return Bytes{'B', 'M', 0, 0};
+       },
+       {"BMP file is damaged", "ends inside its header"}},
+      {"BMP with an OS/2 header",
+       [] { return MakeBmp({.HeaderSize = 12, .Pixels = Bytes(20)}); },
+       {"header of 12 bytes", "(40, 108 or 124 bytes)"}},
+      {"BMP of 2 bits",
+       [] {
+         return MakeBmp({.Bits = 2, .Pixels = {0, 0, 0, 0}});
+       },
+       {"2 bits per pixel with compression 0 is not accepted", "1, 4 or 8 bits"}},
+      {"BMP 70000 wide",
+       [] { return MakeBmp({.Width = 70000, .Height = 10}); },
+       {"the picture is 70000 × 10 pixels; at most 65535 " + tooBig}},
+      {"BMP of 400 million pixels",
+       [] { return MakeBmp({.Width = 20000, .Height = -20000}); },
+       {"the picture is 20000 × 20000 pixels", tooBig}},
+      {"BMP without pixels",
+       [] { return MakeBmp({.Width = 0, .Height = 5}); },
+       {"the picture is 0 × 5 pixels"}},
+      {"BMP shorter than its rows",
+       [] {
+         return MakeBmp({.Width = 2, .Height = 2, .Pixels = {1, 2, 3, 4, 5, 6, 7, 8}});
+       },
+       {"shorter than its pixels need"}},
+      {"BMP with scattered mask bits",
+       [] {
+         return MakeBmp({.Bits = 16,
+                         .Compression = 3,
+                         .Masks = {0xF0F0, 0x0F00, 0x000F},
+                         .Pixels = {0, 0, 0, 0}});
+       },
+       {"not one block of bits"}},
+      {"RLE8 run past its row",
+       [] {
+         return Rle8(2, 1, {3, 1, 0, 1});
+       },
+       {"an RLE run goes past the end of its row"}},
+      {"RLE8 literal run past its row",
+       [] {
+         return Rle8(2, 1, {0, 3, 1, 1, 1, 0, 0, 1});
+       },
+       {"an RLE run goes past the end of its row"}},
+      {"RLE8 rows past the picture",
+       [] {
+         return Rle8(2, 1, {2, 1, 0, 0, 2, 1, 0, 1});
+       },
+       {"past the end of the picture"}},
+      {"RLE8 move past the picture",
+       [] {
+         return Rle8(2, 2, {0, 2, 0, 3, 0, 1});
+       },
+       {"an RLE move goes past the end of the picture"}},
+      {"RLE8 without its end mark",
+       [] {
+         return Rle8(2, 1, {2, 1});
+       },
+       {"its RLE data ends before its end mark"}},
+#ifdef POPURAN_TEST_PNG
+      {"PNG cut short",
+       [] {
+         Bytes bytes = SmallPng();
+         bytes.resize(bytes.size() / 2 + 10);
+         return bytes;
+       },
+       {"the PNG file is damaged ("}},
+      {"PNG with a wrong CRC",
+       [] {
+         Bytes bytes = SmallPng();
+         bytes[30] ^= 0x01;  // inside the IHDR chunk's CRC
+         return bytes;
+       },
+       {"the PNG file is damaged (", "CRC"}},
+      {"PNG 70000 wide",
+       [] { return PngWithWidth(70000); },
+       {"the picture is 70000 × 2 pixels; at most 65535 " + tooBig}},
+      // Past libpng's own default limit of a million: still our text.
+      {"PNG 3 million wide",
+       [] { return PngWithWidth(3'000'000); },
+       {"the picture is 3000000 × 2 pixels", tooBig}},
+#endif
+#ifdef POPURAN_TEST_JPEG
+      {"JPEG cut short",
+       [] {
+         Bytes bytes = MakeJpeg(64, 64, false, false);
+         bytes.resize(bytes.size() / 2);
+         return bytes;
+       },
+       {"the JPEG file is damaged ("}},
+#endif
+  };
+  TTempDir folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder / "picture";
+    test::WriteBytes(path, c.Make());
+    try {
+      ReadAll(path);
+      ADD_FAILURE() << "read without an error";
+    } catch (const TPictureError& error) {
+      const std::string text = error.what();
+      EXPECT_EQ(text.rfind(path + ": ", 0), 0u) << text;
+      for (const auto& part : c.Says) EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+  }
+}
+
+#ifndef POPURAN_TEST_PNG
+// Without libpng the build still recognises a PNG and says what it lacks.
+TEST(PictureReader, SaysWhenThisBuildHasNoPngReader) {
+  TTempDir folder;
+  const std::string path = folder / "picture.png";
+  test::WriteBytes(path, Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+  try {
+    OpenPicture(path);
+    ADD_FAILURE() << "opened without an error";
+  } catch (const TPictureError& error) {
+    EXPECT_NE(std::string(error.what()).find("PNG pictures are not supported in this build"),
+              std::string::npos);
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace popuran
