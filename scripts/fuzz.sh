@@ -4,9 +4,11 @@
 #
 #   scripts/fuzz.sh [SECONDS] [BUILD_DIR]
 #
-# BUILD_DIR defaults to build/fuzz. Corpora grow in BUILD_DIR/corpus/<target> (seeds plus what
-# the fuzzer found interesting), so a later run goes on from there; crashing inputs land in
-# BUILD_DIR/findings/<target>/. Extra libFuzzer options can be given in FUZZ_OPTIONS, e.g.
+# BUILD_DIR defaults to build/fuzz. Every run starts from the seeds, the committed corpus
+# fuzz/corpus/<target> and what earlier runs found: corpora grow in BUILD_DIR/corpus/<target>,
+# so a later run goes on from there; crashing inputs land in BUILD_DIR/findings/<target>/.
+# scripts/fuzz-minimise.sh folds a grown corpus back into fuzz/corpus. Extra libFuzzer options
+# can be given in FUZZ_OPTIONS, e.g.
 #   FUZZ_OPTIONS="-jobs=2 -workers=2" scripts/fuzz.sh 300
 # The exit status is non-zero when any target found something.
 set -euo pipefail
@@ -36,7 +38,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   echo "== fuzz_$target for ${seconds}s"
   # shellcheck disable=SC2086  # FUZZ_OPTIONS holds several options
-  if ! "$build/fuzz/fuzz_$target" "$corpus" "$seeds/$target" -dict=fuzz/popuran.dict \
+  if ! "$build/fuzz/fuzz_$target" "$corpus" "$seeds/$target" "fuzz/corpus/$target" \
+      -dict=fuzz/popuran.dict \
       -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/" -print_final_stats=1 ${FUZZ_OPTIONS:-} \
       2>"$build/fuzz_$target.log"; then
