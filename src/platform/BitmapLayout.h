@@ -48,8 +48,15 @@ inline constexpr std::size_t kInfoHeaderOffset = kFileHeaderSize;
 // Both headers together: where the colour table of a file with a 40-byte info header starts.
 inline constexpr std::size_t kBitmapHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 
-// biCompression of uncompressed rows, the only kind the loader takes.
+// biCompression values: uncompressed rows (the only kind the run's loader takes), and the kinds
+// that pictures of the user's own may have.
 inline constexpr std::uint32_t kBiRgb = 0;
+inline constexpr std::uint32_t kBiRle8 = 1;       // 8-bit run-length encoding
+inline constexpr std::uint32_t kBiRle4 = 2;       // 4-bit run-length encoding
+inline constexpr std::uint32_t kBiBitfields = 3;  // pixels by colour masks after the header
+// The larger info headers that extend this one: their first 40 bytes are the fields above.
+inline constexpr std::size_t kV4HeaderSize = 108;
+inline constexpr std::size_t kV5HeaderSize = 124;
 
 // A colour-table entry.
 inline constexpr TByteField kRgbBlue{"rgbBlue", 0, 1};
