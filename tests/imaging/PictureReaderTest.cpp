@@ -67,7 +67,7 @@ void Put32(Bytes& bytes, std::uint32_t value) {
 // A bitmap file: header of headerSize bytes (40, 108 or 124, or another size to be refused),
 // masks after a 40-byte header or inside a larger one, the colour table (0x00RRGGBB entries,
 // coloursUsed = its size), then the pixel bytes as they are in the file.
-struct TBmpSpec {
+struct TBmpFile {
   std::uint32_t HeaderSize = 40;
   std::int32_t Width = 1;
   std::int32_t Height = 1;
@@ -78,34 +78,34 @@ struct TBmpSpec {
   Bytes Pixels{};
 };
 
-Bytes MakeBmp(const TBmpSpec& spec) {
-  const bool masksAfter = spec.HeaderSize == 40 && !spec.Masks.empty();
-  const std::uint32_t offset = 14 + spec.HeaderSize + (masksAfter ? 12 : 0) +
-                               4 * static_cast<std::uint32_t>(spec.Table.size());
+Bytes MakeBmp(const TBmpFile& file) {
+  const bool masksAfter = file.HeaderSize == 40 && !file.Masks.empty();
+  const std::uint32_t offset = 14 + file.HeaderSize + (masksAfter ? 12 : 0) +
+                               4 * static_cast<std::uint32_t>(file.Table.size());
   Bytes bytes{'B', 'M'};
-  Put32(bytes, offset + static_cast<std::uint32_t>(spec.Pixels.size()));
+  Put32(bytes, offset + static_cast<std::uint32_t>(file.Pixels.size()));
   Put32(bytes, 0);
   Put32(bytes, offset);
-  Put32(bytes, spec.HeaderSize);
-  Put32(bytes, static_cast<std::uint32_t>(spec.Width));
-  Put32(bytes, static_cast<std::uint32_t>(spec.Height));
+  Put32(bytes, file.HeaderSize);
+  Put32(bytes, static_cast<std::uint32_t>(file.Width));
+  Put32(bytes, static_cast<std::uint32_t>(file.Height));
   Put16(bytes, 1);
-  Put16(bytes, spec.Bits);
-  Put32(bytes, spec.Compression);
-  Put32(bytes, static_cast<std::uint32_t>(spec.Pixels.size()));
+  Put16(bytes, file.Bits);
+  Put32(bytes, file.Compression);
+  Put32(bytes, static_cast<std::uint32_t>(file.Pixels.size()));
   Put32(bytes, 2835);
   Put32(bytes, 2835);
-  Put32(bytes, static_cast<std::uint32_t>(spec.Table.size()));
+  Put32(bytes, static_cast<std::uint32_t>(file.Table.size()));
   Put32(bytes, 0);
-  if (spec.HeaderSize > 40) {
-    for (std::size_t i = 0; i < 4; ++i) Put32(bytes, i < spec.Masks.size() ? spec.Masks[i] : 0);
-    bytes.resize(14 + spec.HeaderSize, 0);
+  if (file.HeaderSize > 40) {
+    for (std::size_t i = 0; i < 4; ++i) Put32(bytes, i < file.Masks.size() ? file.Masks[i] : 0);
+    bytes.resize(14 + file.HeaderSize, 0);
   }
   if (masksAfter) {
-    for (std::size_t i = 0; i < 3; ++i) Put32(bytes, spec.Masks[i]);
+    for (std::size_t i = 0; i < 3; ++i) Put32(bytes, file.Masks[i]);
   }
-  for (const std::uint32_t entry : spec.Table) Put32(bytes, entry);
-  bytes.insert(bytes.end(), spec.Pixels.begin(), spec.Pixels.end());
+  for (const std::uint32_t entry : file.Table) Put32(bytes, entry);
+  bytes.insert(bytes.end(), file.Pixels.begin(), file.Pixels.end());
   return bytes;
 }
 
@@ -121,7 +121,7 @@ const std::vector<std::uint32_t> kThreeColours{0x102030, 0x405060, 0x708090};
 
 struct TBmpCase {
   const char* Name;
-  TBmpSpec Spec;
+  TBmpFile File;
   std::vector<TRgba> Expected;  // top row first
   bool HasAlpha = false;
 };
@@ -224,11 +224,11 @@ TEST(PictureReader, ReadsEveryBitmapLayoutTopRowFirst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = folder / "picture.bmp";
-    test::WriteBytes(path, MakeBmp(c.Spec));
+    test::WriteBytes(path, MakeBmp(c.File));
     const TReadPicture picture = ReadAll(path);
     EXPECT_EQ(picture.Info.Format, TPictureFormat::Bitmap);
-    EXPECT_EQ(picture.Info.Width, c.Spec.Width);
-    EXPECT_EQ(picture.Info.Height, c.Spec.Height < 0 ? -c.Spec.Height : c.Spec.Height);
+    EXPECT_EQ(picture.Info.Width, c.File.Width);
+    EXPECT_EQ(picture.Info.Height, c.File.Height < 0 ? -c.File.Height : c.File.Height);
     EXPECT_EQ(picture.Info.HasAlpha, c.HasAlpha);
     EXPECT_EQ(picture.Pixels, c.Expected);
   }
@@ -238,7 +238,7 @@ TEST(PictureReader, ReadsEveryBitmapLayoutTopRowFirst) {
 
 // A PNG written with libpng's classic interface, which reaches every colour type, depth and
 // interlacing. Rows are the raw packed bytes.
-struct TPngSpec {
+struct TPngFile {
   int ColourType = PNG_COLOR_TYPE_RGB;
   int Depth = 8;
   bool Interlaced = false;
@@ -255,26 +255,26 @@ void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
 }
 void FlushPngBytes(png_structp) {}
 
-Bytes MakePng(const TPngSpec& spec) {
+Bytes MakePng(const TPngFile& file) {
   Bytes bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &bytes, AppendPngBytes, FlushPngBytes);
-  png_set_IHDR(png, info, spec.Width, static_cast<png_uint_32>(spec.Rows.size()), spec.Depth,
-               spec.ColourType, spec.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, file.Width, static_cast<png_uint_32>(file.Rows.size()), file.Depth,
+               file.ColourType, file.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.Palette.empty()) {
-    png_set_PLTE(png, info, spec.Palette.data(), static_cast<int>(spec.Palette.size()));
+  if (!file.Palette.empty()) {
+    png_set_PLTE(png, info, file.Palette.data(), static_cast<int>(file.Palette.size()));
   }
-  if (!spec.PaletteAlpha.empty()) {
-    png_set_tRNS(png, info, spec.PaletteAlpha.data(), static_cast<int>(spec.PaletteAlpha.size()),
+  if (!file.PaletteAlpha.empty()) {
+    png_set_tRNS(png, info, file.PaletteAlpha.data(), static_cast<int>(file.PaletteAlpha.size()),
                  nullptr);
   }
-  if (!spec.TransparentColour.empty()) {
-    png_set_tRNS(png, info, nullptr, 0, spec.TransparentColour.data());
+  if (!file.TransparentColour.empty()) {
+    png_set_tRNS(png, info, nullptr, 0, file.TransparentColour.data());
   }
   png_write_info(png, info);
-  std::vector<Bytes> rows = spec.Rows;
+  std::vector<Bytes> rows = file.Rows;
   std::vector<png_bytep> pointers;
   for (auto& row : rows) pointers.push_back(row.data());
   png_write_image(png, pointers.data());
@@ -291,13 +291,13 @@ TRgba Pattern(std::uint32_t x, std::uint32_t y) {
 
 struct TPngCase {
   const char* Name;
-  TPngSpec Spec;
+  TPngFile File;
   std::vector<TRgba> Expected;
   bool HasAlpha = false;
 };
 
 TEST(PictureReader, ReadsEveryPngColourTypeAndDepthAsRgba) {
-  TPngSpec interlaced{.Interlaced = true, .Width = 9};
+  TPngFile interlaced{.Interlaced = true, .Width = 9};
   std::vector<TRgba> interlacedPixels;
   for (std::uint32_t y = 0; y < 7; ++y) {
     Bytes row;
@@ -376,11 +376,11 @@ TEST(PictureReader, ReadsEveryPngColourTypeAndDepthAsRgba) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = folder / "picture.png";
-    test::WriteBytes(path, MakePng(c.Spec));
+    test::WriteBytes(path, MakePng(c.File));
     const TReadPicture picture = ReadAll(path);
     EXPECT_EQ(picture.Info.Format, TPictureFormat::Png);
-    EXPECT_EQ(picture.Info.Width, static_cast<std::int32_t>(c.Spec.Width));
-    EXPECT_EQ(picture.Info.Height, static_cast<std::int32_t>(c.Spec.Rows.size()));
+    EXPECT_EQ(picture.Info.Width, static_cast<std::int32_t>(c.File.Width));
+    EXPECT_EQ(picture.Info.Height, static_cast<std::int32_t>(c.File.Rows.size()));
     EXPECT_EQ(picture.Info.HasAlpha, c.HasAlpha);
     EXPECT_EQ(picture.Pixels, c.Expected);
   }
