@@ -7,19 +7,13 @@
 
 #include "imaging/PictureReader.h"
 #include "platform/BitmapLayout.h"
+#include "platform/ByteField.h"
+#include "platform/Bytes.h"
 #include "platform/Stream.h"
 
 namespace popuran::picture_detail {
 
 namespace {
-
-std::uint16_t Get16(const std::uint8_t* at) {
-  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-std::uint32_t Get32(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-         (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}
 
 // One channel's mask: where its bits are and how to widen them to 8.
 struct TChannel {
@@ -40,23 +34,23 @@ class TBmpReader : public TPictureReader {
   explicit TBmpReader(const std::string& path) : FPath(path), FStream(path) {
     std::array<std::uint8_t, kFileHeaderSize + kV5HeaderSize> header{};
     if (FStream.Size() < kFileHeaderSize + kInfoHeaderSize) Damaged("it ends inside its header");
-    FStream.ReadBuffer(header.data(), kFileHeaderSize + 4);
-    const std::uint32_t pixelOffset = Get32(&header[10]);
-    const std::uint32_t headerSize = Get32(&header[14]);
+    const std::uint8_t* info = &header[kInfoHeaderOffset];
+    FStream.ReadBuffer(header.data(), kInfoHeaderOffset + kBiSize.Size);
+    const std::uint32_t pixelOffset = GetField(header.data(), kBfOffBits);
+    const std::uint32_t headerSize = GetField(info, kBiSize);
     if (headerSize != kInfoHeaderSize && headerSize != kV4HeaderSize &&
         headerSize != kV5HeaderSize) {
       throw TPictureError(FPath, "the BMP header of " + std::to_string(headerSize) +
                                      " bytes is not one popuran reads (40, 108 or 124 bytes)");
     }
     if (FStream.Size() < kFileHeaderSize + headerSize) Damaged("it ends inside its header");
-    FStream.ReadBuffer(&header[kFileHeaderSize + 4], headerSize - 4);
-    const std::uint8_t* info = &header[kFileHeaderSize];
-    const auto width = static_cast<std::int32_t>(Get32(info + 4));
-    const auto height = static_cast<std::int32_t>(Get32(info + 8));
-    const std::uint16_t planes = Get16(info + 12);
-    FBits = Get16(info + 14);
-    FCompression = Get32(info + 16);
-    const std::uint32_t coloursUsed = Get32(info + 32);
+    FStream.ReadBuffer(&header[kInfoHeaderOffset + kBiSize.Size], headerSize - kBiSize.Size);
+    const std::int32_t width = GetSignedField(info, kBiWidth);
+    const std::int32_t height = GetSignedField(info, kBiHeight);
+    const std::uint32_t planes = GetField(info, kBiPlanes);
+    FBits = static_cast<std::uint16_t>(GetField(info, kBiBitCount));
+    FCompression = GetField(info, kBiCompression);
+    const std::uint32_t coloursUsed = GetField(info, kBiClrUsed);
 
     const bool accepted =
         planes == 1 &&
@@ -82,15 +76,16 @@ class TBmpReader : public TPictureReader {
       std::array<std::uint32_t, 4> masks{};
       if (FCompression == kBiBitfields) {
         if (headerSize == kInfoHeaderSize) {
-          std::array<std::uint8_t, 12> bytes{};
-          if (FStream.Size() < tableStart + bytes.size()) Damaged("it ends inside its masks");
-          FStream.ReadBuffer(bytes.data(), bytes.size());
-          masks = {Get32(&bytes[0]), Get32(&bytes[4]), Get32(&bytes[8]), 0};
-          tableStart += bytes.size();
-        } else {
-          // Only the V4 and V5 headers have room for an alpha mask.
-          masks = {Get32(info + 40), Get32(info + 44), Get32(info + 48), Get32(info + 52)};
+          // The three masks follow the header where a larger one has them, so they are read
+          // into the same place; only the V4 and V5 headers have room for an alpha mask.
+          const std::size_t size = kBiAlphaMask.Offset - kBiRedMask.Offset;
+          if (FStream.Size() < tableStart + size) Damaged("it ends inside its masks");
+          FStream.ReadBuffer(&header[kInfoHeaderOffset + kBiRedMask.Offset], size);
+          tableStart += size;
         }
+        masks = {GetField(info, kBiRedMask), GetField(info, kBiGreenMask),
+                 GetField(info, kBiBlueMask),
+                 headerSize == kInfoHeaderSize ? 0 : GetField(info, kBiAlphaMask)};
       } else if (FBits == 16) {
         masks = {0x7C00, 0x03E0, 0x001F, 0};
       } else {
@@ -142,13 +137,13 @@ class TBmpReader : public TPictureReader {
           row[x] = FTable[bytes[x]];
           break;
         case 16:
-          row[x] = FromMasks(Get16(bytes + 2 * x));
+          row[x] = FromMasks(GetU16(bytes + 2 * x));
           break;
         case 24:
           row[x] = TRgba{bytes[3 * x + 2], bytes[3 * x + 1], bytes[3 * x], 255};
           break;
         default:
-          row[x] = FromMasks(Get32(bytes + 4 * x));
+          row[x] = FromMasks(GetU32(bytes + 4 * x));
           break;
       }
     }

@@ -57,6 +57,12 @@ inline constexpr std::uint32_t kBiBitfields = 3;  // pixels by colour masks afte
 // The larger info headers that extend this one: their first 40 bytes are the fields above.
 inline constexpr std::size_t kV4HeaderSize = 108;
 inline constexpr std::size_t kV5HeaderSize = 124;
+// The colour masks of a picture with biCompression kBiBitfields, from the info header's start:
+// in a V4 or V5 header, or the three (no alpha) that follow a 40-byte header in the file.
+inline constexpr TByteField kBiRedMask{"RedMask", 40, 4};
+inline constexpr TByteField kBiGreenMask{"GreenMask", 44, 4};
+inline constexpr TByteField kBiBlueMask{"BlueMask", 48, 4};
+inline constexpr TByteField kBiAlphaMask{"AlphaMask", 52, 4};
 
 // A colour-table entry.
 inline constexpr TByteField kRgbBlue{"rgbBlue", 0, 1};
