@@ -139,69 +139,103 @@ void CombineRows(const std::uint32_t* const* reduced, const std::uint32_t* weigh
   }
 }
 
-// The vertical half of the scaler, with sums of type TSum. The reduced source rows are kept in
-// a ring of as many rows as a destination row has taps; neighbouring destination rows share the
-// source rows on their border, so each source row is reduced once.
-template <typename TSum>
-void ScaleRows(const TBitmap& source, const TAxisTaps& columns, const TAxisTaps& rows,
-               const TRoundedMean& mean, TBitmap& result) {
-  const std::size_t values = columns.First.size() * 3;
-  const std::size_t taps = rows.Stride;
-  // Zero-filled, so that a tap of weight 0 whose row was never reduced adds 0.
-  std::vector<std::uint32_t> ring(taps * values, 0);
-  std::vector<std::int32_t> ringRow(taps, -1);
-  std::vector<const std::uint32_t*> reduced(taps);
-  for (std::size_t l = 0; l < rows.First.size(); ++l) {
-    const std::uint32_t* weights = rows.Weight.data() + l * taps;
-    for (std::size_t t = 0; t < taps; ++t) {
-      const std::int32_t sourceRow = rows.First[l] + static_cast<std::int32_t>(t);
-      const std::size_t slot = static_cast<std::size_t>(sourceRow) % taps;
-      std::uint32_t* row = ring.data() + slot * values;
-      // A row of weight 0 adds nothing whatever the slot holds.
-      if (ringRow[slot] != sourceRow && weights[t] != 0) {
-        ReduceRow(source.ScanLine(sourceRow), columns, row);
-        ringRow[slot] = sourceRow;
-      }
-      reduced[t] = row;
-    }
-    std::uint8_t* out = result.ScanLine(static_cast<std::int32_t>(l));
+}  // namespace
+
+// The vertical half of the scaler. The reduced source rows are kept in a ring of as many rows as
+// a destination row has taps; neighbouring destination rows share the source rows on their
+// border, so each source row is reduced once. A destination row is finished as soon as the last
+// source row of its window has come.
+struct TAreaScaler::TState {
+  TAxisTaps Columns;
+  TAxisTaps Rows;
+  TRoundedMean Mean;
+  bool Sums64;
+  std::size_t Values;
+  std::vector<std::uint32_t> Ring;
+  std::vector<const std::uint32_t*> Reduced;
+  std::int32_t SourceHeight;
+  std::int32_t NextRow = 0;
+  std::size_t NextDestination = 0;
+  TBitmap Result;
+
+  TState(std::int64_t sw, std::int64_t sh, std::int32_t width, std::int32_t height)
+      : Columns(AxisTaps(sw, width)),
+        Rows(AxisTaps(sh, height)),
+        // Sums stay exact: at most 65535 · 65535 · 255 per channel, well inside 64 bits; a
+        // picture of up to about 2900 × 2900 pixels keeps them within 32 bits.
+        Mean(static_cast<std::uint64_t>(sw * sh)),
+        Sums64(!Mean.Fits32(static_cast<std::uint64_t>(sw * sh) * 255)),
+        Values(Columns.First.size() * 3),
+        Ring(Rows.Stride * Values, 0),
+        Reduced(Rows.Stride),
+        SourceHeight(static_cast<std::int32_t>(sh)) {
+    Result.SetPixelFormat(TPixelFormat::pf24bit);
+    Result.SetSize(width, height);
+  }
+
+  template <typename TSum>
+  void Combine(std::size_t l) {
+    const std::size_t taps = Rows.Stride;
+    const std::uint32_t* weights = Rows.Weight.data() + l * taps;
+    std::uint8_t* out = Result.ScanLine(static_cast<std::int32_t>(l));
     switch (taps) {
       case 2:
-        CombineRows<TSum, 2>(reduced.data(), weights, taps, values, mean, out);
-        break;
+        return CombineRows<TSum, 2>(Reduced.data(), weights, taps, Values, Mean, out);
       case 3:
-        CombineRows<TSum, 3>(reduced.data(), weights, taps, values, mean, out);
-        break;
+        return CombineRows<TSum, 3>(Reduced.data(), weights, taps, Values, Mean, out);
       default:
-        CombineRows<TSum, 0>(reduced.data(), weights, taps, values, mean, out);
-        break;
+        return CombineRows<TSum, 0>(Reduced.data(), weights, taps, Values, Mean, out);
     }
   }
+
+  void Push(const std::uint8_t* row) {
+    POPURAN_ASSERT(NextRow < SourceHeight);
+    const std::size_t taps = Rows.Stride;
+    const auto slotOf = [taps](std::int64_t sourceRow) {
+      return static_cast<std::size_t>(sourceRow) % taps;
+    };
+    ReduceRow(row, Columns, Ring.data() + slotOf(NextRow) * Values);
+    // Every window lies inside the source and is taps rows long, so the rows of a window that
+    // ends here are the last taps rows, all still in the ring.
+    while (NextDestination < Rows.First.size() &&
+           Rows.First[NextDestination] + static_cast<std::int64_t>(taps) - 1 <= NextRow) {
+      for (std::size_t t = 0; t < taps; ++t) {
+        Reduced[t] = Ring.data() +
+                     slotOf(Rows.First[NextDestination] + static_cast<std::int64_t>(t)) * Values;
+      }
+      if (Sums64) {
+        Combine<std::uint64_t>(NextDestination);
+      } else {
+        Combine<std::uint32_t>(NextDestination);
+      }
+      ++NextDestination;
+    }
+    ++NextRow;
+  }
+};
+
+TAreaScaler::TAreaScaler(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
+                         std::int32_t height) {
+  POPURAN_ASSERT(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0);
+  FState = std::make_unique<TState>(sourceWidth, sourceHeight, width, height);
 }
 
-}  // namespace
+TAreaScaler::~TAreaScaler() = default;
+
+void TAreaScaler::PushRow(const std::uint8_t* row) {
+  FState->Push(row);
+}
+
+TBitmap TAreaScaler::TakeResult() {
+  POPURAN_ASSERT(FState->NextRow == FState->SourceHeight);
+  return std::move(FState->Result);
+}
 
 TBitmap ScaleArea(const TBitmap& source, std::int32_t width, std::int32_t height) {
   POPURAN_ASSERT(source.PixelFormat() == TPixelFormat::pf24bit);
-  POPURAN_ASSERT(source.Width() > 0 && source.Height() > 0 && width > 0 && height > 0);
-  const std::int64_t sw = source.Width();
-  const std::int64_t sh = source.Height();
-  const TAxisTaps columns = AxisTaps(sw, width);
-  const TAxisTaps rows = AxisTaps(sh, height);
-  // Sums stay exact: at most 65535 · 65535 · 255 per channel, well inside 64 bits; a picture
-  // of up to about 2900 × 2900 pixels keeps them within 32 bits.
-  const auto area = static_cast<std::uint64_t>(sw * sh);
-  const TRoundedMean mean(area);
-
-  TBitmap result;
-  result.SetPixelFormat(TPixelFormat::pf24bit);
-  result.SetSize(width, height);
-  if (mean.Fits32(area * 255)) {
-    ScaleRows<std::uint32_t>(source, columns, rows, mean, result);
-  } else {
-    ScaleRows<std::uint64_t>(source, columns, rows, mean, result);
-  }
-  return result;
+  TAreaScaler scaler(source.Width(), source.Height(), width, height);
+  for (std::int32_t y = 0; y < source.Height(); ++y) scaler.PushRow(source.ScanLine(y));
+  return scaler.TakeResult();
 }
 
 bool ExtractThumbnail(const std::string& fileName, TBitmap& bitmap, std::uint32_t /*flags*/) {
