@@ -1,0 +1,360 @@
+#include "imaging/UserPicture.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "imaging/ImageExtract.h"
+#include "imaging/PictureReader.h"
+#include "platform/Error.h"
+
+namespace popuran {
+
+namespace {
+
+// A picture of up to this many pixels is kept whole (4 bytes a pixel) between its two readings,
+// so it is decoded once; a larger one is decoded a second time instead, which keeps the memory
+// bounded whatever the picture's size.
+constexpr std::uint64_t kKeptPixels = 4'000'000;
+
+// The green that the figure's own lime becomes, so that it stays visible.
+constexpr TRGBTriple kFigureLime{0, 254, 0};
+
+std::uint8_t Blend(std::uint8_t colour, std::uint8_t alpha) {
+  return static_cast<std::uint8_t>((colour * alpha + 127) / 255);
+}
+
+// The colour a pixel shows over black.
+TRGBTriple OverBlack(const TRgba& pixel) {
+  return {Blend(pixel.B, pixel.A), Blend(pixel.G, pixel.A), Blend(pixel.R, pixel.A)};
+}
+
+// One bit for each pixel; each row starts on a word of its own.
+class TBitGrid {
+ public:
+  TBitGrid() = default;
+  TBitGrid(std::int32_t width, std::int32_t height)
+      : FWidth(width),
+        FRowWords((static_cast<std::size_t>(width) + 63) / 64),
+        FWords(FRowWords * static_cast<std::size_t>(height), 0) {}
+
+  bool Get(std::int32_t x, std::int32_t y) const {
+    return ((Word(x, y) >> (static_cast<unsigned>(x) % 64)) & 1) != 0;
+  }
+  void Set(std::int32_t x, std::int32_t y) {
+    Word(x, y) |= std::uint64_t{1} << (static_cast<unsigned>(x) % 64);
+  }
+  std::span<const std::uint64_t> Row(std::int32_t y) const {
+    return {FWords.data() + static_cast<std::size_t>(y) * FRowWords, FRowWords};
+  }
+  std::int32_t Width() const { return FWidth; }
+
+ private:
+  std::uint64_t& Word(std::int32_t x, std::int32_t y) {
+    return FWords[static_cast<std::size_t>(y) * FRowWords + static_cast<std::size_t>(x) / 64];
+  }
+  std::uint64_t Word(std::int32_t x, std::int32_t y) const {
+    return FWords[static_cast<std::size_t>(y) * FRowWords + static_cast<std::size_t>(x) / 64];
+  }
+
+  std::int32_t FWidth = 0;
+  std::size_t FRowWords = 0;
+  std::vector<std::uint64_t> FWords;
+};
+
+// The pixels of the candidates that are connected to the picture's border through candidates,
+// side by side or one above the other: a fill by runs of a row, with the runs still to visit on
+// a stack of their own rather than the call stack.
+TBitGrid FloodFromBorder(const TBitGrid& candidates, std::int32_t width, std::int32_t height) {
+  TBitGrid filled(width, height);
+  std::vector<TPoint> pending;
+  const auto open = [&](std::int32_t x, std::int32_t y) {
+    return candidates.Get(x, y) && !filled.Get(x, y);
+  };
+  const auto fillFrom = [&](std::int32_t x, std::int32_t y) {
+    pending.push_back({x, y});
+    while (!pending.empty()) {
+      const TPoint at = pending.back();
+      pending.pop_back();
+      if (!open(at.x, at.y)) continue;
+      std::int32_t left = at.x;
+      std::int32_t right = at.x;
+      while (left > 0 && open(left - 1, at.y)) --left;
+      while (right + 1 < width && open(right + 1, at.y)) ++right;
+      for (std::int32_t i = left; i <= right; ++i) filled.Set(i, at.y);
+      for (const std::int32_t next : {at.y - 1, at.y + 1}) {
+        if (next < 0 || next >= height) continue;
+        bool inRun = false;
+        for (std::int32_t i = left; i <= right; ++i) {
+          const bool o = open(i, next);
+          if (o && !inRun) pending.push_back({i, next});
+          inRun = o;
+        }
+      }
+    }
+  };
+  for (std::int32_t x = 0; x < width; ++x) {
+    fillFrom(x, 0);
+    fillFrom(x, height - 1);
+  }
+  for (std::int32_t y = 0; y < height; ++y) {
+    fillFrom(0, y);
+    fillFrom(width - 1, y);
+  }
+  return filled;
+}
+
+// Grows box (right and bottom exclusive) to take in [first, last] of row y.
+void Include(std::optional<TRect>& box, std::int32_t first, std::int32_t last, std::int32_t y) {
+  if (!box) {
+    box = TRect{first, y, last + 1, y + 1};
+    return;
+  }
+  box->Left = std::min(box->Left, first);
+  box->Right = std::max(box->Right, last + 1);
+  box->Bottom = y + 1;
+}
+
+// The box around the pixels whose bit is clear.
+std::optional<TRect> ClearBox(const TBitGrid& grid, std::int32_t height) {
+  std::optional<TRect> box;
+  const std::int32_t width = grid.Width();
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::span<const std::uint64_t> row = grid.Row(y);
+    std::int32_t first = -1;
+    std::int32_t last = -1;
+    for (std::size_t w = 0; w < row.size(); ++w) {
+      const std::int32_t base = static_cast<std::int32_t>(w * 64);
+      const std::int32_t bits = std::min(64, width - base);
+      const std::uint64_t valid = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+      const std::uint64_t clear = ~row[w] & valid;
+      if (clear == 0) continue;
+      if (first < 0) first = base + std::countr_zero(clear);
+      last = base + 63 - std::countl_zero(clear);
+    }
+    if (first >= 0) Include(box, first, last, y);
+  }
+  return box;
+}
+
+// The square of the picture that is scaled; it may reach past the picture, where it is
+// background.
+struct TSquare {
+  std::int32_t Left;
+  std::int32_t Top;
+  std::int32_t Side;
+};
+
+TSquare CentreSquare(const TPictureInfo& info) {
+  const std::int32_t side = std::min(info.Width, info.Height);
+  return {(info.Width - side) / 2, (info.Height - side) / 2, side};
+}
+
+// The square around the figure's box, centred on it, with a margin of a thirty-second of its
+// side on every side.
+TSquare FigureSquare(const TRect& box) {
+  const std::int32_t inner = std::max(box.Width(), box.Height());
+  const std::int32_t side = inner + 2 * ((inner + 31) / 32);
+  return {box.Left - (side - box.Width()) / 2, box.Top - (side - box.Height()) / 2, side};
+}
+
+enum class TBackgroundKind { None, Transparent, Flooded };
+
+struct TBackground {
+  TBackgroundKind Kind = TBackgroundKind::None;
+  TBitGrid Flooded;  // for Flooded: set where the pixel is background
+};
+
+using TRowSource = std::function<void(std::span<TRgba>)>;
+
+// The destination positions [First, Last] that source position i of an axis of from positions
+// overlaps when scaled to to positions.
+struct TCover {
+  std::int32_t First;
+  std::int32_t Last;
+};
+
+TCover CoverOf(std::int64_t i, std::int64_t from, std::int64_t to) {
+  return {static_cast<std::int32_t>(i * to / from),
+          static_cast<std::int32_t>(((i + 1) * to - 1) / from)};
+}
+
+// Reads the rows of the square from rows (the picture's rows from the top, each read once),
+// blends them against black, and scales them to side × side. With a background, every
+// destination pixel that no figure pixel reaches becomes lime.
+TBitmap ScaleSquare(const TRowSource& rows, const TPictureInfo& info, const TSquare& square,
+                    std::int32_t side, const TBackground& background) {
+  const std::int32_t s = square.Side;
+  const bool keyed = background.Kind != TBackgroundKind::None;
+  TAreaScaler scaler(s, s, side, side);
+  std::vector<TRgba> pixels(static_cast<std::size_t>(info.Width));
+  std::vector<std::uint8_t> out(3 * static_cast<std::size_t>(s), 0);
+  std::vector<std::uint8_t> rowReached(static_cast<std::size_t>(side), 0);
+  std::vector<std::uint8_t> reached(keyed ? static_cast<std::size_t>(side) * side : 0, 0);
+  // The picture's columns that lie in the square: [x0, x1) of the square.
+  const std::int32_t x0 = std::clamp(-square.Left, 0, s);
+  const std::int32_t x1 = std::clamp(info.Width - square.Left, x0, s);
+  std::int32_t pictureRow = 0;
+  for (std::int32_t y = 0; y < s; ++y) {
+    const std::int32_t sy = square.Top + y;
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    if (sy < 0 || sy >= info.Height) {
+      scaler.PushRow(out.data());
+      continue;
+    }
+    while (pictureRow <= sy) {
+      rows(pixels);
+      ++pictureRow;
+    }
+    bool anyFigure = false;
+    for (std::int32_t x = x0; x < x1; ++x) {
+      const std::int32_t sx = square.Left + x;
+      const TRgba& pixel = pixels[static_cast<std::size_t>(sx)];
+      bool isBackground = false;
+      if (background.Kind == TBackgroundKind::Transparent) {
+        isBackground = pixel.A == 0;
+      } else if (background.Kind == TBackgroundKind::Flooded) {
+        isBackground = background.Flooded.Get(sx, sy);
+      }
+      if (isBackground) continue;
+      const TRGBTriple colour = OverBlack(pixel);
+      std::uint8_t* p = out.data() + 3 * static_cast<std::size_t>(x);
+      p[0] = colour.rgbtBlue;
+      p[1] = colour.rgbtGreen;
+      p[2] = colour.rgbtRed;
+      if (keyed) {
+        const TCover columns = CoverOf(x, s, side);
+        for (std::int32_t j = columns.First; j <= columns.Last; ++j) rowReached[j] = 1;
+        anyFigure = true;
+      }
+    }
+    scaler.PushRow(out.data());
+    if (anyFigure) {
+      const TCover destRows = CoverOf(y, s, side);
+      for (std::int32_t l = destRows.First; l <= destRows.Last; ++l) {
+        std::uint8_t* r = reached.data() + static_cast<std::size_t>(l) * side;
+        for (std::int32_t j = 0; j < side; ++j) r[j] |= rowReached[static_cast<std::size_t>(j)];
+      }
+      std::fill(rowReached.begin(), rowReached.end(), std::uint8_t{0});
+    }
+  }
+  TBitmap result = scaler.TakeResult();
+  if (keyed) {
+    for (std::int32_t l = 0; l < side; ++l) {
+      auto* row = reinterpret_cast<TRGBTriple*>(result.ScanLine(l));
+      for (std::int32_t j = 0; j < side; ++j) {
+        if (reached[static_cast<std::size_t>(l) * side + j] == 0) {
+          row[j] = kLime;
+        } else if (row[j] == kLime) {
+          row[j] = kFigureLime;
+        }
+      }
+    }
+  }
+  return result;
+}
+
+TRowSource ReaderRows(TPictureReader& reader) {
+  return [&reader](std::span<TRgba> row) { reader.ReadRow(row); };
+}
+
+// What the first reading of a picture learns about it.
+struct TFirstReading {
+  TPictureInfo Info{};
+  std::vector<TRgba> Kept;  // the whole picture, when it is small enough to keep
+  bool AnyTransparent = false;
+  std::optional<TRect> VisibleBox;  // around the pixels that are not fully transparent
+  TBitGrid Candidates;              // near the top-left pixel's colour
+};
+
+TFirstReading ReadFirst(const std::string& path, std::int32_t tolerance) {
+  TFirstReading reading;
+  const std::unique_ptr<TPictureReader> reader = OpenPicture(path);
+  const TPictureInfo& info = reader->Info();
+  reading.Info = info;
+  const auto width = static_cast<std::size_t>(info.Width);
+  const std::uint64_t pixelCount = std::uint64_t{width} * static_cast<std::uint64_t>(info.Height);
+  const bool keep = pixelCount <= kKeptPixels;
+  if (keep) reading.Kept.resize(static_cast<std::size_t>(pixelCount));
+  reading.Candidates = TBitGrid(info.Width, info.Height);
+  std::vector<TRgba> scratch(keep ? 0 : width);
+  TRGBTriple reference{};
+  for (std::int32_t y = 0; y < info.Height; ++y) {
+    const std::span<TRgba> row =
+        keep ? std::span<TRgba>(reading.Kept.data() + static_cast<std::size_t>(y) * width, width)
+             : std::span<TRgba>(scratch);
+    reader->ReadRow(row);
+    if (y == 0) reference = OverBlack(row[0]);
+    std::int32_t first = -1;
+    std::int32_t last = -1;
+    for (std::int32_t x = 0; x < info.Width; ++x) {
+      const TRgba& pixel = row[static_cast<std::size_t>(x)];
+      if (pixel.A == 0) {
+        reading.AnyTransparent = true;
+      } else {
+        if (first < 0) first = x;
+        last = x;
+      }
+      const TRGBTriple colour = OverBlack(pixel);
+      const auto near = [tolerance](std::uint8_t a, std::uint8_t b) {
+        return std::abs(static_cast<int>(a) - static_cast<int>(b)) <= tolerance;
+      };
+      if (near(colour.rgbtRed, reference.rgbtRed) && near(colour.rgbtGreen, reference.rgbtGreen) &&
+          near(colour.rgbtBlue, reference.rgbtBlue)) {
+        reading.Candidates.Set(x, y);
+      }
+    }
+    if (first >= 0) Include(reading.VisibleBox, first, last, y);
+  }
+  return reading;
+}
+
+}  // namespace
+
+TBitmap ScalePicture(const std::string& path, std::int32_t side) {
+  const std::unique_ptr<TPictureReader> reader = OpenPicture(path);
+  const TPictureInfo info = reader->Info();
+  return ScaleSquare(ReaderRows(*reader), info, CentreSquare(info), side, TBackground{});
+}
+
+TBitmap KeyPicture(const std::string& path, std::int32_t side, const TKeying& keying) {
+  POPURAN_ASSERT(keying.Tolerance >= 0 && keying.Tolerance <= kMaxTolerance);
+  TFirstReading first = ReadFirst(path, keying.Tolerance);
+  const TPictureInfo info = first.Info;
+  TBackground background;
+  std::optional<TRect> figure;
+  if (info.HasAlpha && first.AnyTransparent) {
+    background.Kind = TBackgroundKind::Transparent;
+    figure = first.VisibleBox;
+  } else {
+    background.Kind = TBackgroundKind::Flooded;
+    background.Flooded = FloodFromBorder(first.Candidates, info.Width, info.Height);
+    figure = ClearBox(background.Flooded, info.Height);
+  }
+  first.Candidates = TBitGrid();
+  // A picture that is all background has no figure to frame: its middle is taken, all lime.
+  const TSquare square =
+      keying.Framing == TFraming::Figure && figure ? FigureSquare(*figure) : CentreSquare(info);
+
+  if (!first.Kept.empty()) {
+    std::size_t nextRow = 0;
+    const auto width = static_cast<std::size_t>(info.Width);
+    const TRowSource kept = [&](std::span<TRgba> row) {
+      std::copy_n(first.Kept.data() + nextRow * width, width, row.data());
+      ++nextRow;
+    };
+    return ScaleSquare(kept, info, square, side, background);
+  }
+  const std::unique_ptr<TPictureReader> reader = OpenPicture(path);
+  const TPictureInfo& again = reader->Info();
+  if (again.Width != info.Width || again.Height != info.Height || again.HasAlpha != info.HasAlpha) {
+    throw TPictureError(path, "the picture changed while it was being read");
+  }
+  return ScaleSquare(ReaderRows(*reader), info, square, side, background);
+}
+
+}  // namespace popuran
