@@ -3,6 +3,7 @@
 // and the program's help are both made from it, so the help cannot drift from what is parsed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -37,6 +38,16 @@ struct TNadOptions {
   std::string Output;
 };
 
+struct TSetOptions {
+  std::string Pose1;
+  std::string Pose2;
+  std::string Pose3;
+  std::string Character;
+  std::string Folder;
+  std::int32_t Tolerance = 0;
+  bool CentreCrop = false;
+};
+
 struct TInspectOptions {
   std::string File;
   std::string Extract;  // empty: nothing is extracted
@@ -50,6 +61,7 @@ struct TPreviewOptions {
 void DefineConvertCommand(CLI::App& app, TConvertOptions& options);
 void DefineDemoCommand(CLI::App& app, TDemoOptions& options);
 void DefineNadCommand(CLI::App& app, TNadOptions& options);
+void DefineSetCommand(CLI::App& app, TSetOptions& options);
 void DefineInspectCommand(CLI::App& app, TInspectOptions& options);
 void DefinePreviewCommand(CLI::App& app, TPreviewOptions& options);
 

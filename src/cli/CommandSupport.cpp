@@ -7,6 +7,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "imaging/PictureReader.h"
+#include "platform/Error.h"
 #include "platform/Paths.h"
 
 namespace popuran::cli {
@@ -166,6 +168,12 @@ std::optional<int> ParseCommandLine(CLI::App& app, const TArguments& args, std::
   return std::nullopt;
 }
 
+int ReportFailure(const std::exception& error, std::ostream& err) {
+  err << ErrorReportText(error.what()) << '\n';
+  if (dynamic_cast<const TPictureError*>(&error) != nullptr) err << kAcceptedPicturesText << '\n';
+  return kExitError;
+}
+
 void DefineConvertCommand(CLI::App& app, TConvertOptions& options) {
   app.name("convert");
   app.description(
@@ -201,10 +209,37 @@ void DefineDemoCommand(CLI::App& app, TDemoOptions& options) {
 void DefineNadCommand(CLI::App& app, TNadOptions& options) {
   app.name("nad");
   app.description(
-      "Writes a character file from a 24-bit bitmap picture (centre-cropped, scaled to "
-      "200x200).");
-  app.add_option("PICTURE.bmp", options.Picture, "the picture")->required()->check(kNotEmpty);
+      "Writes a character file from a picture (PNG, JPEG or BMP) as it is: its largest centred\n"
+      "square, scaled to 200x200.");
+  app.add_option("PICTURE", options.Picture, "the picture")->required()->check(kNotEmpty);
   app.add_option("OUT.NAD", options.Output, "the character file to write")
+      ->required()
+      ->check(kNotEmpty);
+}
+
+void DefineSetCommand(CLI::App& app, TSetOptions& options) {
+  app.name("set");
+  app.description(
+      "Makes a character set from your own pictures (PNG, JPEG or BMP): 001.BMP, 002.BMP and\n"
+      "003.BMP from the three poses, 000.NAD from the character picture, each framed around\n"
+      "the figure with its background made the companion's transparent lime. All four are\n"
+      "written into OUT_FOLDER (made when missing) together, or none of them.");
+  app.add_option("--tolerance", options.Tolerance,
+                 "how far a colour may be from the top-left pixel's and still count as\n"
+                 "background, in each of red, green and blue: 0 to 255 (default 0; JPEG\n"
+                 "pictures need more). Pictures with transparent pixels use those instead.")
+      ->type_name("N")
+      ->check(CLI::Range(0, 255).description(""));
+  app.add_flag("--centre-crop", options.CentreCrop,
+               "take the largest square in the middle of each picture, not the square\n"
+               "around the figure");
+  app.add_option("POSE1", options.Pose1, "the picture for 001.BMP")->required()->check(kNotEmpty);
+  app.add_option("POSE2", options.Pose2, "the picture for 002.BMP")->required()->check(kNotEmpty);
+  app.add_option("POSE3", options.Pose3, "the picture for 003.BMP")->required()->check(kNotEmpty);
+  app.add_option("CHARACTER", options.Character, "the picture for 000.NAD")
+      ->required()
+      ->check(kNotEmpty);
+  app.add_option("OUT_FOLDER", options.Folder, "where the set goes (the companion's B folder)")
       ->required()
       ->check(kNotEmpty);
 }

@@ -2,6 +2,7 @@
 // process's exit status.
 #pragma once
 
+#include <exception>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ inline constexpr const char* kPreviewUnavailableText =
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs,
                      std::ostream& err);
 
+// What a picture error adds on a line of its own: the pictures that can be read.
+inline constexpr const char* kAcceptedPicturesText =
+    "  accepted: PNG (any kind), JPEG (baseline or progressive), BMP (1, 4, 8, 16, 24 or 32 bits, "
+    "RLE4, RLE8)";
+
+// Reports an error that ended a command on err, with the pictures that can be read after a
+// picture that could not be, and returns kExitError.
+int ReportFailure(const std::exception& error, std::ostream& err);
+
 // The whole program: args are the arguments after its name, the first of them the command.
 int RunProgram(const TArguments& args, std::istream& in, std::ostream& out, std::ostream& err);
 
@@ -40,6 +50,7 @@ int RunConvertCommand(const TArguments& args, std::istream& in, std::ostream& ou
                       std::ostream& err);
 int RunDemoCommand(const TArguments& args, std::ostream& out, std::ostream& err);
 int RunNadCommand(const TArguments& args, std::ostream& out, std::ostream& err);
+int RunSetCommand(const TArguments& args, std::ostream& out, std::ostream& err);
 int RunInspectCommand(const TArguments& args, std::ostream& out, std::ostream& err);
 int RunPreviewCommand(const TArguments& args, std::ostream& out, std::ostream& err);
 

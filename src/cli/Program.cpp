@@ -11,7 +11,8 @@ namespace popuran::cli {
 namespace {
 
 constexpr const char* kProgramDescription =
-    "popuran-cli — makes a character set for the desktop companion program from the game archive";
+    "popuran-cli — makes character sets for the desktop companion program, from the game archive "
+    "or from your own pictures";
 
 constexpr const char* kExitStatuses =
     "exit status: 0 done; 1 the index is not a PACK archive; 2 usage error, a path not found or\n"
@@ -28,6 +29,7 @@ struct TAllOptions {
   TConvertOptions Convert;
   TDemoOptions Demo;
   TNadOptions Nad;
+  TSetOptions Set;
   TInspectOptions Inspect;
   TPreviewOptions Preview;
 };
@@ -55,6 +57,10 @@ std::vector<TCommand> Commands(TAllOptions& options) {
       Command(DefineNadCommand, options.Nad,
               [](const TArguments& a, std::istream&, std::ostream& o, std::ostream& e) {
                 return RunNadCommand(a, o, e);
+              }),
+      Command(DefineSetCommand, options.Set,
+              [](const TArguments& a, std::istream&, std::ostream& o, std::ostream& e) {
+                return RunSetCommand(a, o, e);
               }),
       Command(DefineInspectCommand, options.Inspect,
               [](const TArguments& a, std::istream&, std::ostream& o, std::ostream& e) {

@@ -71,21 +71,17 @@ TEST(NadCommand, RefusesPicturesItCannotUseAndWritesNothing) {
   struct TCase {
     const char* name;
     std::vector<std::uint8_t> file;
-    std::string error;  // part of the one line on stderr
+    std::string error;  // part of the error's line
   };
-  TBitmap eightBit;
-  eightBit.SetPixelFormat(TPixelFormat::pf8bit);
-  eightBit.SetSize(200, 200);
   TBitmap empty;
   empty.SetPixelFormat(TPixelFormat::pf24bit);
   std::vector<std::uint8_t> notBitmap(64, 'x');
   std::vector<std::uint8_t> cut = test::MarkedThumbnail().SaveToBytes();
   cut.resize(cut.size() - 1);
   const TCase cases[] = {
-      {"8 bits", eightBit.SaveToBytes(), "8 bits per pixel"},
-      {"no pixels", empty.SaveToBytes(), "no pixels"},
-      {"not a bitmap", notBitmap, kInvalidBitmapText},
-      {"cut short", cut, kReadErrorText},
+      {"no pixels", empty.SaveToBytes(), "the picture is 0 × 0 pixels"},
+      {"not a picture", notBitmap, "not a picture popuran can read (PNG, JPEG or BMP)"},
+      {"cut short", cut, "the BMP file is damaged"},
   };
   for (const TCase& c : cases) {
     TTempDir dir;
@@ -93,8 +89,12 @@ TEST(NadCommand, RefusesPicturesItCannotUseAndWritesNothing) {
     std::ostringstream out, err;
     EXPECT_EQ(RunNadCommand({dir / "picture.bmp", dir / "out.nad"}, out, err), cli::kExitError)
         << c.name;
+    // The error names the file, and a second line says what can be read.
+    EXPECT_EQ(err.str().rfind(dir / "picture.bmp", 0), 0u) << c.name << ": " << err.str();
     EXPECT_NE(err.str().find(c.error), std::string::npos) << c.name << ": " << err.str();
-    EXPECT_TRUE(IsOneLine(err.str())) << c.name << ": " << err.str();
+    EXPECT_NE(err.str().find(std::string("\n") + cli::kAcceptedPicturesText + "\n"),
+              std::string::npos)
+        << c.name << ": " << err.str();
     EXPECT_FALSE(std::filesystem::exists(dir / "out.nad")) << c.name;
   }
 }

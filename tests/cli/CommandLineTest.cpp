@@ -38,7 +38,8 @@ constexpr const char* kConvertUsage =
     "usage: popuran-cli convert [--yes] [--launch | --no-launch] [--work-dir DIR] INDEX_FILE "
     "COMPANION_EXE";
 constexpr const char* kProgramFirstLine =
-    "popuran-cli — makes a character set for the desktop companion program from the game archive";
+    "popuran-cli — makes character sets for the desktop companion program, from the game archive "
+    "or from your own pictures";
 
 TEST(CommandLine, HelpGoesToStdoutWithStatusZero) {
   struct TCase {
@@ -49,10 +50,13 @@ TEST(CommandLine, HelpGoesToStdoutWithStatusZero) {
       {{"convert", "--help"}, kConvertUsage},
       {{"convert", "a", "-h"}, kConvertUsage},  // help wins over what else is there
       {{"demo", "--help"}, "usage: popuran-cli demo [DIR]"},
-      {{"nad", "--help"}, "usage: popuran-cli nad PICTURE.bmp OUT.NAD"},
+      {{"nad", "--help"}, "usage: popuran-cli nad PICTURE OUT.NAD"},
       {{"inspect", "--help"}, "usage: popuran-cli inspect FILE [--extract OUT.bmp]"},
+      {{"set", "--help"},
+       "usage: popuran-cli set [--tolerance N] [--centre-crop] POSE1 POSE2 POSE3 CHARACTER "
+       "OUT_FOLDER"},
       {{"preview", "--help"}, "usage: popuran-cli preview B_FOLDER OUT.png"},
-      {{"help", "nad"}, "usage: popuran-cli nad PICTURE.bmp OUT.NAD"},
+      {{"help", "nad"}, "usage: popuran-cli nad PICTURE OUT.NAD"},
       {{"--help"}, kProgramFirstLine},
       {{"-h"}, kProgramFirstLine},
       {{"help"}, kProgramFirstLine},
@@ -75,7 +79,7 @@ TEST(CommandLine, HelpGoesToStdoutWithStatusZero) {
 // option lines are in it as the command's help shows them.
 TEST(CommandLine, TheProgramHelpHoldsEveryCommandsHelp) {
   const std::string help = Program({"--help"}).out;
-  for (const char* command : {"convert", "demo", "nad", "inspect", "preview"}) {
+  for (const char* command : {"convert", "demo", "nad", "set", "inspect", "preview"}) {
     const std::string own = Program({command, "--help"}).out;
     EXPECT_NE(help.find("  " + FirstLine(own).substr(std::string("usage: ").size()) + "\n"),
               std::string::npos)
