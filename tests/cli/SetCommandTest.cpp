@@ -1,0 +1,145 @@
+// popuran-cli set: four of the user's pictures become the four files of a character set, all
+// of them or none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "charfile/NadFile.h"
+#include "cli/Commands.h"
+#include "imaging/BmpFiles.h"
+#include "imaging/UserPicture.h"
+#include "support/TempDir.h"
+
+namespace popuran {
+namespace {
+
+using test::ReadBytes;
+using test::TTempDir;
+
+// A transparent canvas with a square figure whose colour and place depend on seed.
+std::vector<std::uint8_t> Figure(std::uint8_t seed) {
+  const std::int32_t width = 90 + seed;
+  const std::int32_t height = 70;
+  std::vector<TRgba> pixels;
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      const bool in = x >= seed && x < seed + 40 && y >= 10 && y < 50;
+      pixels.push_back(in ? TRgba{static_cast<std::uint8_t>(x * 5), seed, 99, 255}
+                          : TRgba{0, 0, 0, 0});
+    }
+  }
+  return test::RgbaBmp(width, height, pixels);
+}
+
+struct TSetFolder {
+  TTempDir dir;
+  std::vector<std::string> pictures;
+  TSetFolder() {
+    for (std::uint8_t i = 0; i < 4; ++i) {
+      pictures.push_back(dir / ("picture" + std::to_string(i) + ".bmp"));
+      test::WriteBytes(pictures.back(), Figure(static_cast<std::uint8_t>(3 + 7 * i)));
+    }
+  }
+  int Run(const std::vector<std::string>& options, const std::string& folder, std::string* err) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), pictures.begin(), pictures.end());
+    args.push_back(folder);
+    std::ostringstream out, errors;
+    const int status = cli::RunSetCommand(args, out, errors);
+    if (err != nullptr) *err = errors.str();
+    return status;
+  }
+};
+
+const char* const kNames[] = {"001.BMP", "002.BMP", "003.BMP", "000.NAD"};
+
+TEST(SetCommand, WritesThePicturesAndTheCharacterFileOfTheKeyedPictures) {
+  struct TCase {
+    std::vector<std::string> options;
+    TKeying keying;
+  };
+  const TCase cases[] = {
+      {{}, TKeying{}},
+      {{"--centre-crop"}, TKeying{0, TFraming::CentreSquare}},
+      {{"--tolerance", "12"}, TKeying{12, TFraming::Figure}},
+  };
+  for (const TCase& c : cases) {
+    TSetFolder set;
+    // A folder that is not there yet, two levels deep.
+    const std::string folder = set.dir / "companion/B";
+    std::string err;
+    ASSERT_EQ(set.Run(c.options, folder, &err), cli::kExitOk) << err;
+    TNadHeader header;
+    TNadTail tail;
+    SetUpNadHeader(header, tail);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(ReadBytes(folder + "/" + kNames[i]),
+                KeyPicture(set.pictures[i], 160, c.keying).SaveToBytes())
+          << kNames[i];
+    }
+    EXPECT_EQ(ReadBytes(folder + "/000.NAD"),
+              BuildNadImage(KeyPicture(set.pictures[3], 200, c.keying), header, tail));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              4);
+  }
+}
+
+// Whatever ends the run early, the folder holds what it held before, and nothing else.
+TEST(SetCommand, AFailureLeavesTheFolderAsItWas) {
+  struct TCase {
+    const char* name;
+    std::function<void(TSetFolder&, const std::string& folder)> spoil;
+    int status;
+    std::string error;  // part of what is said
+  };
+  const TCase cases[] = {
+      {"the character picture is damaged",
+       [](TSetFolder& set, const std::string&) {
+         std::vector<std::uint8_t> bytes = ReadBytes(set.pictures[3]);
+         bytes.resize(bytes.size() / 2);
+         test::WriteBytes(set.pictures[3], bytes);
+       },
+       cli::kExitError, "the BMP file is damaged"},
+      {"a pose is not a picture",
+       [](TSetFolder& set, const std::string&) {
+         test::WriteBytes(set.pictures[1], std::vector<std::uint8_t>(100, 'x'));
+       },
+       cli::kExitError, "not a picture popuran can read"},
+      {"a pose is missing",
+       [](TSetFolder& set, const std::string&) { std::filesystem::remove(set.pictures[2]); },
+       cli::kExitUsage, "no such file"},
+      {"a pose is a file of the set",
+       [](TSetFolder& set, const std::string& folder) {
+         std::filesystem::copy_file(set.pictures[0], folder + "/002.BMP",
+                                    std::filesystem::copy_options::overwrite_existing);
+         set.pictures[0] = folder + "/002.BMP";
+       },
+       cli::kExitUsage, "002.BMP"},
+  };
+  for (const TCase& c : cases) {
+    TSetFolder set;
+    const std::string folder = set.dir / "B";
+    ASSERT_EQ(set.Run({}, folder, nullptr), cli::kExitOk);
+    c.spoil(set, folder);
+    std::vector<std::vector<std::uint8_t>> before;
+    for (const char* name : kNames) before.push_back(ReadBytes(folder + "/" + name));
+    std::string err;
+    EXPECT_EQ(set.Run({"--tolerance", "5"}, folder, &err), c.status) << c.name;
+    EXPECT_NE(err.find(c.error), std::string::npos) << c.name << ": " << err;
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(ReadBytes(folder + "/" + kNames[i]), before[i]) << c.name << ": " << kNames[i];
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              4)
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace popuran
