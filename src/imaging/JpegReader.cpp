@@ -92,12 +92,17 @@ void OnSourceSkip(j_decompress_ptr info, long count) {
 }
 
 // The boundary: each returns false with context.Message set when libjpeg failed.
+constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
+
 bool JpegCreate(TJpegContext& context, jpeg_decompress_struct& info) {
   info.err = jpeg_std_error(&context.Errors);
   context.Errors.error_exit = OnJpegError;
   context.Errors.output_message = OnJpegOutput;
   if (setjmp(context.Jump) != 0) return false;
   jpeg_create_decompress(&info);
+  // A progressive picture is held whole, as coefficients, until its last scan; a few bytes of
+  // header can ask for hundreds of megabytes of them. Past this much, libjpeg stops with an error.
+  info.mem->max_memory_to_use = kMaxJpegMemory;
   context.Source.next_input_byte = nullptr;
   context.Source.bytes_in_buffer = 0;
   context.Source.init_source = OnSourceInit;
@@ -180,6 +185,13 @@ class TJpegReader : public TPictureReader {
  private:
   [[noreturn]] void Fail() {
     FFailed = true;
+    if (FContext.Errors.msg_code == JERR_NO_BACKING_STORE) {
+      throw TPictureError(FPath,
+                          "the progressive JPEG picture is too large: decoding it would take "
+                          "more than " +
+                              std::to_string(kMaxJpegMemory / (1024 * 1024)) +
+                              " MiB (a baseline JPEG of the same size would not)");
+    }
     throw TPictureError(FPath, std::string("the JPEG file is damaged (") + FContext.Message + ")");
   }
 

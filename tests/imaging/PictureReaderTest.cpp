@@ -556,6 +556,21 @@ TEST(PictureReader, RefusesDamagedAndAbsurdFilesNamingTheFileAndWhatIsAccepted) 
          return bytes;
        },
        {"the JPEG file is damaged ("}},
+      // A progressive picture of 9000 × 9000 whose header alone asks for its coefficients:
+      // about 460 MiB, refused before they are allocated.
+      {"progressive JPEG too large to hold",
+       [] {
+         Bytes bytes{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+         bytes.insert(bytes.end(), 64, 1);  // a quantisation table
+         const Bytes frame{0xFF, 0xC2, 0x00, 0x11, 0x08, 0x23, 0x28, 0x23, 0x28, 0x03,
+                           0x01, 0x11, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00};
+         const Bytes scan{0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02,
+                          0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xD9};
+         bytes.insert(bytes.end(), frame.begin(), frame.end());
+         bytes.insert(bytes.end(), scan.begin(), scan.end());
+         return bytes;
+       },
+       {"the progressive JPEG picture is too large", "256 MiB"}},
 #endif
   };
   TTempDir folder;
