@@ -113,12 +113,6 @@ struct TScratch {
 
 TScratch* gScratch = nullptr;
 
-void RemoveScratch() {
-  if (gScratch == nullptr) return;
-  std::error_code ignored;
-  fs::remove_all(gScratch->root, ignored);
-}
-
 // Puts a small stand-in for an earlier character set into the output folder: an unfinished run
 // must leave it exactly so.
 void PutEarlierSet(TScratch& s) {
@@ -133,12 +127,8 @@ void PutEarlierSet(TScratch& s) {
 
 TScratch& Scratch() {
   if (gScratch != nullptr) return *gScratch;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/popuran-fuzz-archive-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) fuzz::Finding("cannot make the scratch folder");
   static TScratch scratch;
-  scratch.root = pattern;
+  scratch.root = fuzz::ScratchFolder("archive");
   scratch.guard = scratch.root + "/guard";
   scratch.run = scratch.guard + "/run";
   scratch.tool = scratch.run + "/tool";
@@ -153,7 +143,6 @@ TScratch& Scratch() {
   PutFile(scratch.companionExe, script);
   PutEarlierSet(scratch);
   gScratch = &scratch;
-  std::atexit(RemoveScratch);
   return scratch;
 }
 

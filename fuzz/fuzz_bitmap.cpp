@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <typeinfo>
@@ -20,20 +19,9 @@ using namespace popuran;
 
 namespace {
 
-// A file for the loader to read, in a folder of its own that is removed at exit.
+// The file the loader reads the input from.
 const std::string& ScratchFile() {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/popuran-fuzz-bitmap-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) fuzz::Finding("cannot make the scratch folder");
-    static const std::string folder = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    });
-    return folder + "/picture.bmp";
-  }();
+  static const std::string path = fuzz::ScratchFolder("bitmap") + "/picture.bmp";
   return path;
 }
 

@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-12}
 build=${2:-build/fuzz}
 jobs=${FUZZ_BUILD_JOBS:-2}
-targets=(archive bitmap nad_inspect scale_quantize)
+targets=(archive bitmap nad_inspect scale_quantize picture)
 
 CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOPURAN_FUZZ=ON -DPOPURAN_TESTS=OFF -DPOPURAN_QT=OFF \
@@ -35,7 +35,7 @@ status=0
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   findings="$build/findings/$target"
-  mkdir -p "$corpus" "$findings"
+  mkdir -p "$corpus" "$findings" "$seeds/$target"
   echo "== fuzz_$target for ${seconds}s"
   # shellcheck disable=SC2086  # FUZZ_OPTIONS holds several options
   if ! "$build/fuzz/fuzz_$target" "$corpus" "$seeds/$target" "fuzz/corpus/$target" \
