@@ -92,17 +92,15 @@ void OnSourceSkip(j_decompress_ptr info, long count) {
 }
 
 // The boundary: each returns false with context.Message set when libjpeg failed.
-constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
-
 bool JpegCreate(TJpegContext& context, jpeg_decompress_struct& info) {
   info.err = jpeg_std_error(&context.Errors);
   context.Errors.error_exit = OnJpegError;
   context.Errors.output_message = OnJpegOutput;
   if (setjmp(context.Jump) != 0) return false;
   jpeg_create_decompress(&info);
-  // A progressive picture is held whole, as coefficients, until its last scan; a few bytes of
-  // header can ask for hundreds of megabytes of them. Past this much, libjpeg stops with an error.
-  info.mem->max_memory_to_use = kMaxJpegMemory;
+  // A progressive picture is held whole, as coefficients, until its last scan; past this much,
+  // libjpeg stops with an error instead of allocating them.
+  info.mem->max_memory_to_use = static_cast<long>(kMaxWholePictureBytes);
   context.Source.next_input_byte = nullptr;
   context.Source.bytes_in_buffer = 0;
   context.Source.init_source = OnSourceInit;
@@ -189,7 +187,7 @@ class TJpegReader : public TPictureReader {
       throw TPictureError(FPath,
                           "the progressive JPEG picture is too large: decoding it would take "
                           "more than " +
-                              std::to_string(kMaxJpegMemory / (1024 * 1024)) +
+                              std::to_string(kMaxWholePictureBytes / (1024 * 1024)) +
                               " MiB (a baseline JPEG of the same size would not)");
     }
     throw TPictureError(FPath, std::string("the JPEG file is damaged (") + FContext.Message + ")");

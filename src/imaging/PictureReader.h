@@ -33,6 +33,10 @@ struct TPictureInfo {
 // The largest picture accepted, checked before anything is allocated for it.
 inline constexpr std::int32_t kMaxPictureSide = 65535;
 inline constexpr std::uint64_t kMaxPicturePixels = 100'000'000;
+// The most memory a picture that has to be held whole while it is decoded may take: an
+// interlaced PNG (as RGBA) or a progressive JPEG (as coefficients, inside libjpeg). A few bytes
+// of header could otherwise ask for hundreds of megabytes.
+inline constexpr std::uint64_t kMaxWholePictureBytes = 256ULL * 1024 * 1024;
 
 // A picture that cannot be read; the text names the file and what is accepted.
 class TPictureError : public TError {

@@ -172,6 +172,14 @@ class TPngReader : public TPictureReader {
   // from there.
   void ReadInterlaced() {
     const std::size_t rowBytes = static_cast<std::size_t>(FInfoOut.Width) * sizeof(TRgba);
+    if (std::uint64_t{rowBytes} * static_cast<std::uint64_t>(FInfoOut.Height) >
+        kMaxWholePictureBytes) {
+      throw TPictureError(FPath,
+                          "the interlaced PNG picture is too large: decoding it would take "
+                          "more than " +
+                              std::to_string(kMaxWholePictureBytes / (1024 * 1024)) +
+                              " MiB (the same picture without interlacing would not)");
+    }
     FWhole.resize(rowBytes * static_cast<std::size_t>(FInfoOut.Height));
     std::vector<png_bytep> rows(static_cast<std::size_t>(FInfoOut.Height));
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = FWhole.data() + y * rowBytes;

@@ -344,9 +344,15 @@ Bytes SmallPng() {
 
 // The PNG with its IHDR's width replaced and the chunk's CRC made right again, so only the
 // size is wrong.
-Bytes PngWithWidth(std::uint32_t width) {
+// The small PNG with another size in its header, interlaced or not; its pixel data is the small
+// picture's.
+Bytes PngWithWidth(std::uint32_t width, std::uint32_t height = 0, bool interlaced = false) {
   Bytes bytes = SmallPng();
   for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+  if (height != 0) {
+    for (int i = 0; i < 4; ++i) bytes[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+  }
+  if (interlaced) bytes[28] = 1;
   const auto crc = static_cast<std::uint32_t>(crc32(0, bytes.data() + 12, 17));
   for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
   return bytes;
@@ -547,6 +553,11 @@ TEST(PictureReader, RefusesDamagedAndAbsurdFilesNamingTheFileAndWhatIsAccepted) 
       {"PNG 3 million wide",
        [] { return PngWithWidth(3'000'000); },
        {"the picture is 3000000 × 2 pixels", tooBig}},
+      // Within the limits, but an interlaced picture is held whole: 9000 × 9000 in RGBA is more
+      // than 256 MiB, refused before it is allocated.
+      {"interlaced PNG too large to hold",
+       [] { return PngWithWidth(9000, 9000, true); },
+       {"the interlaced PNG picture is too large", "256 MiB"}},
 #endif
 #ifdef POPURAN_TEST_JPEG
       {"JPEG cut short",
