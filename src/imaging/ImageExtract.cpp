@@ -51,13 +51,13 @@ TAxisTaps AxisTaps(std::int64_t from, std::int64_t to) {
   return taps;
 }
 
-// Reduces one source row horizontally: three sums per destination column, each at most
-// (source width) · 255 < 2^24.
+// Reduces one source row horizontally for the destination columns [begin, end): three sums per
+// destination column, each at most (source width) · 255 < 2^24.
 template <std::size_t kStride>
-void ReduceRow(const std::uint8_t* in, const TAxisTaps& columns, std::uint32_t* out) {
-  const std::size_t width = columns.First.size();
+void ReduceRow(const std::uint8_t* in, const TAxisTaps& columns, std::size_t begin, std::size_t end,
+               std::uint32_t* out) {
   const std::size_t stride = kStride != 0 ? kStride : columns.Stride;
-  for (std::size_t j = 0; j < width; ++j) {
+  for (std::size_t j = begin; j < end; ++j) {
     const std::uint8_t* p = in + 3 * static_cast<std::size_t>(columns.First[j]);
     const std::uint32_t* w = columns.Weight.data() + j * stride;
     std::uint32_t b = 0, g = 0, r = 0;
@@ -75,16 +75,17 @@ void ReduceRow(const std::uint8_t* in, const TAxisTaps& columns, std::uint32_t* 
 
 // The horizontal reduction for the axis's number of taps; the common small ones get loops of a
 // fixed length.
-void ReduceRow(const std::uint8_t* in, const TAxisTaps& columns, std::uint32_t* out) {
+void ReduceRow(const std::uint8_t* in, const TAxisTaps& columns, std::size_t begin, std::size_t end,
+               std::uint32_t* out) {
   switch (columns.Stride) {
     case 2:
-      return ReduceRow<2>(in, columns, out);
+      return ReduceRow<2>(in, columns, begin, end, out);
     case 3:
-      return ReduceRow<3>(in, columns, out);
+      return ReduceRow<3>(in, columns, begin, end, out);
     case 4:
-      return ReduceRow<4>(in, columns, out);
+      return ReduceRow<4>(in, columns, begin, end, out);
     default:
-      return ReduceRow<0>(in, columns, out);
+      return ReduceRow<0>(in, columns, begin, end, out);
   }
 }
 
@@ -188,13 +189,16 @@ struct TAreaScaler::TState {
     }
   }
 
-  void Push(const std::uint8_t* row) {
+  // Takes the next source row, reduced by reduce into its slot of the ring, and finishes every
+  // destination row whose window ends with it.
+  template <typename TReduce>
+  void Push(TReduce reduce) {
     POPURAN_ASSERT(NextRow < SourceHeight);
     const std::size_t taps = Rows.Stride;
     const auto slotOf = [taps](std::int64_t sourceRow) {
       return static_cast<std::size_t>(sourceRow) % taps;
     };
-    ReduceRow(row, Columns, Ring.data() + slotOf(NextRow) * Values);
+    reduce(Ring.data() + slotOf(NextRow) * Values);
     // Every window lies inside the source and is taps rows long, so the rows of a window that
     // ends here are the last taps rows, all still in the ring.
     while (NextDestination < Rows.First.size() &&
@@ -223,7 +227,32 @@ TAreaScaler::TAreaScaler(std::int32_t sourceWidth, std::int32_t sourceHeight, st
 TAreaScaler::~TAreaScaler() = default;
 
 void TAreaScaler::PushRow(const std::uint8_t* row) {
-  FState->Push(row);
+  FState->Push([&](std::uint32_t* reduced) {
+    ReduceRow(row, FState->Columns, 0, FState->Columns.First.size(), reduced);
+  });
+}
+
+void TAreaScaler::PushRow(const std::uint8_t* row, std::int32_t first, std::int32_t last) {
+  const TAxisTaps& columns = FState->Columns;
+  const auto stride = static_cast<std::int32_t>(columns.Stride);
+  // The destination columns whose taps meet [first, last); the others add up only black. The
+  // windows' starts never decrease from one column to the next.
+  const auto begin = static_cast<std::size_t>(
+      std::partition_point(columns.First.begin(), columns.First.end(),
+                           [&](std::int32_t start) { return start + stride <= first; }) -
+      columns.First.begin());
+  const auto end = static_cast<std::size_t>(
+      std::partition_point(columns.First.begin(), columns.First.end(),
+                           [&](std::int32_t start) { return start < last; }) -
+      columns.First.begin());
+  FState->Push([&](std::uint32_t* reduced) {
+    std::fill_n(reduced, FState->Values, 0u);
+    if (begin < end) ReduceRow(row, columns, begin, end, reduced);
+  });
+}
+
+void TAreaScaler::PushBlackRow() {
+  FState->Push([&](std::uint32_t* reduced) { std::fill_n(reduced, FState->Values, 0u); });
 }
 
 TBitmap TAreaScaler::TakeResult() {

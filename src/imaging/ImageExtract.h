@@ -31,6 +31,11 @@ class TAreaScaler {
 
   // The next source row: sourceWidth pixels of 3 bytes, blue, green, red.
   void PushRow(const std::uint8_t* row);
+  // The same for a row that is black outside the pixels [first, last): only the destination
+  // columns that meet them are worked out.
+  void PushRow(const std::uint8_t* row, std::int32_t first, std::int32_t last);
+  // The next source row, all black: the same as PushRow with a row of zeros, without the work.
+  void PushBlackRow();
   // The scaled 24-bit picture, once every source row has been pushed.
   TBitmap TakeResult();
 

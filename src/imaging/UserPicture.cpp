@@ -201,11 +201,14 @@ TBitmap ScaleSquare(const TRowSource& rows, const TPictureInfo& info, const TSqu
   std::int32_t pictureRow = 0;
   for (std::int32_t y = 0; y < s; ++y) {
     const std::int32_t sy = square.Top + y;
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    // A row past the picture is all background: black, reaching nothing.
     if (sy < 0 || sy >= info.Height) {
-      scaler.PushRow(out.data());
+      scaler.PushBlackRow();
       continue;
     }
+    // Outside the picture's columns the row stays black from the start; only its part inside is
+    // cleared and drawn.
+    std::fill(out.begin() + 3 * x0, out.begin() + 3 * x1, std::uint8_t{0});
     while (pictureRow <= sy) {
       rows(pixels);
       ++pictureRow;
@@ -232,7 +235,7 @@ TBitmap ScaleSquare(const TRowSource& rows, const TPictureInfo& info, const TSqu
         anyFigure = true;
       }
     }
-    scaler.PushRow(out.data());
+    scaler.PushRow(out.data(), x0, x1);
     if (anyFigure) {
       const TCover destRows = CoverOf(y, s, side);
       for (std::int32_t l = destRows.First; l <= destRows.Last; ++l) {

@@ -63,6 +63,27 @@ TEST_P(ScaleAreaMatchesTheAreaFormula, ToTheByte) {
   if (c.sw == c.w && c.sh == c.h) {
     EXPECT_TRUE(scaled == source);
   }
+
+  // Fed a row at a time, with black rows above and below and black columns either side given as
+  // black rows and as parts of rows, the scaler gives what the whole picture with those pixels
+  // black gives.
+  const std::int32_t first = c.sw / 3;
+  const std::int32_t last = std::max(first + 1, c.sw - c.sw / 4);
+  const std::int32_t top = c.sh / 4;
+  const std::int32_t bottom = std::max(top + 1, c.sh - c.sh / 5);
+  const TBitmap framed = MakePicture(c.sw, c.sh, [&](std::int32_t x, std::int32_t y) {
+    const bool inside = x >= first && x < last && y >= top && y < bottom;
+    return inside ? NoiseColour(x, y) : kBlack;
+  });
+  TAreaScaler scaler(c.sw, c.sh, c.w, c.h);
+  for (std::int32_t y = 0; y < c.sh; ++y) {
+    if (y < top || y >= bottom) {
+      scaler.PushBlackRow();
+    } else {
+      scaler.PushRow(framed.ScanLine(y), first, last);
+    }
+  }
+  EXPECT_TRUE(scaler.TakeResult() == ScaleArea(framed, c.w, c.h));
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallSizes, ScaleAreaMatchesTheAreaFormula,
