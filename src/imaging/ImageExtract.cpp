@@ -84,6 +84,14 @@ void ReduceRow(const std::uint8_t* in, const TAxisTaps& columns, std::size_t beg
       return ReduceRow<3>(in, columns, begin, end, out);
     case 4:
       return ReduceRow<4>(in, columns, begin, end, out);
+    case 5:
+      return ReduceRow<5>(in, columns, begin, end, out);
+    case 6:
+      return ReduceRow<6>(in, columns, begin, end, out);
+    case 7:
+      return ReduceRow<7>(in, columns, begin, end, out);
+    case 8:
+      return ReduceRow<8>(in, columns, begin, end, out);
     default:
       return ReduceRow<0>(in, columns, begin, end, out);
   }
@@ -179,13 +187,26 @@ struct TAreaScaler::TState {
     const std::size_t taps = Rows.Stride;
     const std::uint32_t* weights = Rows.Weight.data() + l * taps;
     std::uint8_t* out = Result.ScanLine(static_cast<std::int32_t>(l));
+    const auto combine = [&]<std::size_t kTaps>() {
+      CombineRows<TSum, kTaps>(Reduced.data(), weights, taps, Values, Mean, out);
+    };
     switch (taps) {
       case 2:
-        return CombineRows<TSum, 2>(Reduced.data(), weights, taps, Values, Mean, out);
+        return combine.template operator()<2>();
       case 3:
-        return CombineRows<TSum, 3>(Reduced.data(), weights, taps, Values, Mean, out);
+        return combine.template operator()<3>();
+      case 4:
+        return combine.template operator()<4>();
+      case 5:
+        return combine.template operator()<5>();
+      case 6:
+        return combine.template operator()<6>();
+      case 7:
+        return combine.template operator()<7>();
+      case 8:
+        return combine.template operator()<8>();
       default:
-        return CombineRows<TSum, 0>(Reduced.data(), weights, taps, Values, Mean, out);
+        return combine.template operator()<0>();
     }
   }
 

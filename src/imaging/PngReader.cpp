@@ -75,6 +75,11 @@ bool PngCreate(TPngContext& context, png_structp& png, png_infop& info) {
   info = png_create_info_struct(png);
   if (info == nullptr) png_error(png, "out of memory");
   png_set_read_fn(png, &context, OnPngRead);
+#ifdef PNG_IGNORE_ADLER32
+  // Every chunk's CRC-32 is still checked, which catches a damaged file; the compressed
+  // stream's own Adler-32 over the same bytes took a seventh of a whole set's time.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   return true;
 }
 

@@ -29,7 +29,8 @@ std::uint8_t Blend(std::uint8_t colour, std::uint8_t alpha) {
 }
 
 // The colour a pixel shows over black.
-TRGBTriple OverBlack(const TRgba& pixel) {
+inline TRGBTriple OverBlack(const TRgba& pixel) {
+  if (pixel.A == 255) return {pixel.B, pixel.G, pixel.R};
   return {Blend(pixel.B, pixel.A), Blend(pixel.G, pixel.A), Blend(pixel.R, pixel.A)};
 }
 
@@ -185,19 +186,27 @@ TCover CoverOf(std::int64_t i, std::int64_t from, std::int64_t to) {
 
 // Reads the rows of the square from rows (the picture's rows from the top, each read once),
 // blends them against black, and scales them to side × side. With a background, every
-// destination pixel that no figure pixel reaches becomes lime.
-TBitmap ScaleSquare(const TRowSource& rows, const TPictureInfo& info, const TSquare& square,
-                    std::int32_t side, const TBackground& background) {
+// destination pixel that no figure pixel reaches becomes lime. One copy for each kind of
+// background, so that the loop over the pixels asks only what it needs.
+template <TBackgroundKind kKind>
+TBitmap ScaleSquareOf(const TRowSource& rows, const TPictureInfo& info, const TSquare& square,
+                      std::int32_t side, const TBackground& background) {
   const std::int32_t s = square.Side;
-  const bool keyed = background.Kind != TBackgroundKind::None;
+  constexpr bool keyed = kKind != TBackgroundKind::None;
   TAreaScaler scaler(s, s, side, side);
   std::vector<TRgba> pixels(static_cast<std::size_t>(info.Width));
   std::vector<std::uint8_t> out(3 * static_cast<std::size_t>(s), 0);
-  std::vector<std::uint8_t> rowReached(static_cast<std::size_t>(side), 0);
   std::vector<std::uint8_t> reached(keyed ? static_cast<std::size_t>(side) * side : 0, 0);
+  // For each column of the square in this row: whether it is figure. 0 outside the picture.
+  std::vector<std::uint8_t> figure(keyed ? static_cast<std::size_t>(s) : 0, 0);
   // The picture's columns that lie in the square: [x0, x1) of the square.
   const std::int32_t x0 = std::clamp(-square.Left, 0, s);
   const std::int32_t x1 = std::clamp(info.Width - square.Left, x0, s);
+  // The columns of the square that meet each destination column, worked out once.
+  std::vector<TCover> sourceColumns;
+  if constexpr (keyed) {
+    for (std::int32_t j = 0; j < side; ++j) sourceColumns.push_back(CoverOf(j, side, s));
+  }
   std::int32_t pictureRow = 0;
   for (std::int32_t y = 0; y < s; ++y) {
     const std::int32_t sy = square.Top + y;
@@ -206,47 +215,47 @@ TBitmap ScaleSquare(const TRowSource& rows, const TPictureInfo& info, const TSqu
       scaler.PushBlackRow();
       continue;
     }
-    // Outside the picture's columns the row stays black from the start; only its part inside is
-    // cleared and drawn.
-    std::fill(out.begin() + 3 * x0, out.begin() + 3 * x1, std::uint8_t{0});
     while (pictureRow <= sy) {
       rows(pixels);
       ++pictureRow;
     }
+    // Outside the picture's columns the row stays black from the start; only its part inside is
+    // drawn, background black.
     bool anyFigure = false;
     for (std::int32_t x = x0; x < x1; ++x) {
       const std::int32_t sx = square.Left + x;
       const TRgba& pixel = pixels[static_cast<std::size_t>(sx)];
-      bool isBackground = false;
-      if (background.Kind == TBackgroundKind::Transparent) {
-        isBackground = pixel.A == 0;
-      } else if (background.Kind == TBackgroundKind::Flooded) {
-        isBackground = background.Flooded.Get(sx, sy);
+      bool isFigure = true;
+      if constexpr (kKind == TBackgroundKind::Transparent) {
+        isFigure = pixel.A != 0;
+      } else if constexpr (kKind == TBackgroundKind::Flooded) {
+        isFigure = !background.Flooded.Get(sx, sy);
       }
-      if (isBackground) continue;
-      const TRGBTriple colour = OverBlack(pixel);
+      const TRGBTriple colour = isFigure ? OverBlack(pixel) : TRGBTriple{0, 0, 0};
       std::uint8_t* p = out.data() + 3 * static_cast<std::size_t>(x);
       p[0] = colour.rgbtBlue;
       p[1] = colour.rgbtGreen;
       p[2] = colour.rgbtRed;
-      if (keyed) {
-        const TCover columns = CoverOf(x, s, side);
-        for (std::int32_t j = columns.First; j <= columns.Last; ++j) rowReached[j] = 1;
-        anyFigure = true;
+      if constexpr (keyed) {
+        figure[static_cast<std::size_t>(x)] = isFigure ? 1 : 0;
+        anyFigure = anyFigure || isFigure;
       }
     }
     scaler.PushRow(out.data(), x0, x1);
-    if (anyFigure) {
-      const TCover destRows = CoverOf(y, s, side);
+    if (!anyFigure) continue;
+    const TCover destRows = CoverOf(y, s, side);
+    for (std::int32_t j = 0; j < side; ++j) {
+      const TCover& columns = sourceColumns[static_cast<std::size_t>(j)];
+      const auto from = figure.begin() + columns.First;
+      const auto to = figure.begin() + columns.Last + 1;
+      if (std::find(from, to, std::uint8_t{1}) == to) continue;
       for (std::int32_t l = destRows.First; l <= destRows.Last; ++l) {
-        std::uint8_t* r = reached.data() + static_cast<std::size_t>(l) * side;
-        for (std::int32_t j = 0; j < side; ++j) r[j] |= rowReached[static_cast<std::size_t>(j)];
+        reached[static_cast<std::size_t>(l) * side + j] = 1;
       }
-      std::fill(rowReached.begin(), rowReached.end(), std::uint8_t{0});
     }
   }
   TBitmap result = scaler.TakeResult();
-  if (keyed) {
+  if constexpr (keyed) {
     for (std::int32_t l = 0; l < side; ++l) {
       auto* row = reinterpret_cast<TRGBTriple*>(result.ScanLine(l));
       for (std::int32_t j = 0; j < side; ++j) {
@@ -261,6 +270,19 @@ TBitmap ScaleSquare(const TRowSource& rows, const TPictureInfo& info, const TSqu
   return result;
 }
 
+TBitmap ScaleSquare(const TRowSource& rows, const TPictureInfo& info, const TSquare& square,
+                    std::int32_t side, const TBackground& background) {
+  switch (background.Kind) {
+    case TBackgroundKind::None:
+      return ScaleSquareOf<TBackgroundKind::None>(rows, info, square, side, background);
+    case TBackgroundKind::Transparent:
+      return ScaleSquareOf<TBackgroundKind::Transparent>(rows, info, square, side, background);
+    case TBackgroundKind::Flooded:
+      break;
+  }
+  return ScaleSquareOf<TBackgroundKind::Flooded>(rows, info, square, side, background);
+}
+
 TRowSource ReaderRows(TPictureReader& reader) {
   return [&reader](std::span<TRgba> row) { reader.ReadRow(row); };
 }
@@ -268,50 +290,100 @@ TRowSource ReaderRows(TPictureReader& reader) {
 // What the first reading of a picture learns about it.
 struct TFirstReading {
   TPictureInfo Info{};
-  std::vector<TRgba> Kept;  // the whole picture, when it is small enough to keep
+  std::unique_ptr<TRgba[]> Kept;  // the whole picture, when it is small enough to keep
   bool AnyTransparent = false;
   std::optional<TRect> VisibleBox;  // around the pixels that are not fully transparent
-  TBitGrid Candidates;              // near the top-left pixel's colour
+  TBitGrid Candidates;              // near the top-left pixel's colour, once marked
 };
 
+// Marks the pixels of row y whose colour over black is within tolerance of reference.
+void MarkCandidates(std::span<const TRgba> row, std::int32_t y, const TRGBTriple& reference,
+                    std::int32_t tolerance, TBitGrid& candidates) {
+  const auto near = [tolerance](std::uint8_t a, std::uint8_t b) {
+    return std::abs(static_cast<int>(a) - static_cast<int>(b)) <= tolerance;
+  };
+  for (std::size_t x = 0; x < row.size(); ++x) {
+    const TRGBTriple colour = OverBlack(row[x]);
+    if (near(colour.rgbtRed, reference.rgbtRed) && near(colour.rgbtGreen, reference.rgbtGreen) &&
+        near(colour.rgbtBlue, reference.rgbtBlue)) {
+      candidates.Set(static_cast<std::int32_t>(x), y);
+    }
+  }
+}
+
+// Reads the whole picture, row by row, into row(y) and hands each to look(row, y).
+void ReadRows(TPictureReader& reader, const std::function<std::span<TRgba>(std::int32_t)>& row,
+              const std::function<void(std::span<const TRgba>, std::int32_t)>& look) {
+  for (std::int32_t y = 0; y < reader.Info().Height; ++y) {
+    const std::span<TRgba> r = row(y);
+    reader.ReadRow(r);
+    look(r, y);
+  }
+}
+
+std::unique_ptr<TPictureReader> OpenAgain(const std::string& path, const TPictureInfo& info) {
+  std::unique_ptr<TPictureReader> reader = OpenPicture(path);
+  const TPictureInfo& again = reader->Info();
+  if (again.Width != info.Width || again.Height != info.Height || again.HasAlpha != info.HasAlpha) {
+    throw TPictureError(path, "the picture changed while it was being read");
+  }
+  return reader;
+}
+
+// The first reading: the transparent pixels and the box around the others of a picture with an
+// alpha channel; the pixels near the top-left colour of one without, or of one whose alpha
+// turns out to make nothing transparent (which takes one more reading, from memory where the
+// picture was kept).
 TFirstReading ReadFirst(const std::string& path, std::int32_t tolerance) {
   TFirstReading reading;
   const std::unique_ptr<TPictureReader> reader = OpenPicture(path);
-  const TPictureInfo& info = reader->Info();
+  const TPictureInfo info = reader->Info();
   reading.Info = info;
   const auto width = static_cast<std::size_t>(info.Width);
   const std::uint64_t pixelCount = std::uint64_t{width} * static_cast<std::uint64_t>(info.Height);
-  const bool keep = pixelCount <= kKeptPixels;
-  if (keep) reading.Kept.resize(static_cast<std::size_t>(pixelCount));
-  reading.Candidates = TBitGrid(info.Width, info.Height);
-  std::vector<TRgba> scratch(keep ? 0 : width);
+  // Every pixel is read into it before it is used, so it is not cleared first.
+  if (pixelCount <= kKeptPixels) {
+    reading.Kept = std::make_unique_for_overwrite<TRgba[]>(static_cast<std::size_t>(pixelCount));
+  }
+  std::vector<TRgba> scratch(reading.Kept ? 0 : width);
+  const auto row = [&](std::int32_t y) {
+    return reading.Kept
+               ? std::span<TRgba>(reading.Kept.get() + static_cast<std::size_t>(y) * width, width)
+               : std::span<TRgba>(scratch);
+  };
   TRGBTriple reference{};
-  for (std::int32_t y = 0; y < info.Height; ++y) {
-    const std::span<TRgba> row =
-        keep ? std::span<TRgba>(reading.Kept.data() + static_cast<std::size_t>(y) * width, width)
-             : std::span<TRgba>(scratch);
-    reader->ReadRow(row);
-    if (y == 0) reference = OverBlack(row[0]);
-    std::int32_t first = -1;
-    std::int32_t last = -1;
-    for (std::int32_t x = 0; x < info.Width; ++x) {
-      const TRgba& pixel = row[static_cast<std::size_t>(x)];
-      if (pixel.A == 0) {
-        reading.AnyTransparent = true;
-      } else {
-        if (first < 0) first = x;
-        last = x;
-      }
-      const TRGBTriple colour = OverBlack(pixel);
-      const auto near = [tolerance](std::uint8_t a, std::uint8_t b) {
-        return std::abs(static_cast<int>(a) - static_cast<int>(b)) <= tolerance;
-      };
-      if (near(colour.rgbtRed, reference.rgbtRed) && near(colour.rgbtGreen, reference.rgbtGreen) &&
-          near(colour.rgbtBlue, reference.rgbtBlue)) {
-        reading.Candidates.Set(x, y);
-      }
+  const auto markCandidates = [&](std::span<const TRgba> r, std::int32_t y) {
+    if (y == 0) reference = OverBlack(r[0]);
+    MarkCandidates(r, y, reference, tolerance, reading.Candidates);
+  };
+  if (!info.HasAlpha) {
+    reading.Candidates = TBitGrid(info.Width, info.Height);
+    ReadRows(*reader, row, markCandidates);
+    return reading;
+  }
+  ReadRows(*reader, row, [&](std::span<const TRgba> r, std::int32_t y) {
+    const auto visible = [](const TRgba& p) { return p.A != 0; };
+    const auto first = std::find_if(r.begin(), r.end(), visible);
+    if (first == r.end()) {
+      reading.AnyTransparent = true;
+      return;
     }
-    if (first >= 0) Include(reading.VisibleBox, first, last, y);
+    const auto last = std::find_if(r.rbegin(), r.rend(), visible).base() - 1;
+    // Between the first and the last visible pixel, transparency matters only until one
+    // transparent pixel has been seen anywhere.
+    if (first != r.begin() || last != r.end() - 1 ||
+        (!reading.AnyTransparent && std::find_if_not(first, last, visible) != last)) {
+      reading.AnyTransparent = true;
+    }
+    Include(reading.VisibleBox, static_cast<std::int32_t>(first - r.begin()),
+            static_cast<std::int32_t>(last - r.begin()), y);
+  });
+  if (reading.AnyTransparent) return reading;
+  reading.Candidates = TBitGrid(info.Width, info.Height);
+  if (reading.Kept) {
+    for (std::int32_t y = 0; y < info.Height; ++y) markCandidates(row(y), y);
+  } else {
+    ReadRows(*OpenAgain(path, info), row, markCandidates);
   }
   return reading;
 }
@@ -343,20 +415,16 @@ TBitmap KeyPicture(const std::string& path, std::int32_t side, const TKeying& ke
   const TSquare square =
       keying.Framing == TFraming::Figure && figure ? FigureSquare(*figure) : CentreSquare(info);
 
-  if (!first.Kept.empty()) {
+  if (first.Kept) {
     std::size_t nextRow = 0;
     const auto width = static_cast<std::size_t>(info.Width);
     const TRowSource kept = [&](std::span<TRgba> row) {
-      std::copy_n(first.Kept.data() + nextRow * width, width, row.data());
+      std::copy_n(first.Kept.get() + nextRow * width, width, row.data());
       ++nextRow;
     };
     return ScaleSquare(kept, info, square, side, background);
   }
-  const std::unique_ptr<TPictureReader> reader = OpenPicture(path);
-  const TPictureInfo& again = reader->Info();
-  if (again.Width != info.Width || again.Height != info.Height || again.HasAlpha != info.HasAlpha) {
-    throw TPictureError(path, "the picture changed while it was being read");
-  }
+  const std::unique_ptr<TPictureReader> reader = OpenAgain(path, info);
   return ScaleSquare(ReaderRows(*reader), info, square, side, background);
 }
 
