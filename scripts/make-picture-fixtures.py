@@ -7,8 +7,9 @@ ImageMagick's convert from a gradient made here; its expected pixels are libjpeg
 it (through convert), which other decoders must come close to.
 
 It also works out, independently of any decoder, the 8-bit RGBA pixels the reader must give
-(16-bit samples rounded as v * 255 / 65535, low depths widened by repeating their bits, tRNS
-keys compared at the file's own depth) and prints the test's table of their SHA-256 digests.
+(16-bit samples rounded to the nearest v * 255 / 65535, low depths widened by repeating their
+bits, tRNS keys compared at the file's own depth) and prints the test's table of their SHA-256
+digests.
 
 Run it only to change the pictures:  python3 scripts/make-picture-fixtures.py
 """
