@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds popuran for 64-bit Windows with mingw-w64 into build/windows and tests it under
 # wine: every unit test (ctest, through the toolchain's emulator), the command line's demo and
-# convert on Japanese folder names with outputs compared byte for byte to the Linux build's,
-# and a screenshot of the native window on a virtual X display (build/windows/popuran-window.png).
+# convert on Japanese folder names with outputs compared byte for byte to the Linux build's (the
+# demo's preview picture by its pixels), set and nad on PNG pictures likewise, and a screenshot of the native window on a virtual X display (build/windows/popuran-window.png).
 #
 # Installs nothing. Needs: g++-mingw-w64-x86-64-posix, wine, wine64, xvfb, imagemagick, locales,
 # fonts-ipafont-gothic, libgtest-dev, cmake, ninja-build (and the Linux build's own packages
@@ -15,7 +15,7 @@ build=$root/build/windows
 jobs=${JOBS:-$(nproc)}
 
 for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver Xvfb \
-  import identify localedef iconv cmake ninja sha256sum; do
+  import identify convert localedef iconv cmake ninja sha256sum; do
   command -v "$tool" >/dev/null || { echo "windows-test: $tool is missing" >&2; exit 1; }
 done
 
@@ -84,16 +84,16 @@ demo_dir="デモ/こびと"
 (cd "$check/windows" && timeout 600 wine "$build/src/cli/popuran-cli.exe" demo "$demo_dir" \
   >demo.out)
 (cd "$check/linux" && timeout 600 "$linux_cli" demo "$demo_dir" >demo.out)
-grep -q "preview: the preview is not in this build" "$check/windows/demo.out"
-
 # Every file of the demo (archive, stand-in companion, intermediate and output files); the
-# Windows build writes no preview picture.
+# preview is written by another PNG encoder on Windows, so its pixels are compared instead.
 digests() { (cd "$1" && find . -type f ! -name preview.png -print0 | LC_ALL=C sort -z |
   xargs -0 sha256sum); }
 digests "$check/windows/$demo_dir" >"$check/windows.sha256"
 digests "$check/linux/$demo_dir" >"$check/linux.sha256"
 diff -u "$check/linux.sha256" "$check/windows.sha256"
 [[ $(wc -l <"$check/windows.sha256") -ge 11 ]]
+pixels() { convert "$1" -depth 8 rgba:- | sha256sum | cut -d' ' -f1; }
+[[ $(pixels "$check/windows/$demo_dir/preview.png") == $(pixels "$check/linux/$demo_dir/preview.png") ]]
 
 # convert with the archive and the companion in Japanese folders given as arguments.
 archive=$check/windows/アーカイブ
@@ -109,6 +109,41 @@ for name in 001.BMP 002.BMP 003.BMP 000.NAD; do
 done
 grep -q "成功した模様です" "$check/windows/convert.out"
 echo "windows-test: demo and convert outputs match the Linux build byte for byte"
+
+# --- the user's own PNG pictures, against the Linux build -------------------------------------
+# set and nad on PNG pictures of several kinds, read by the system's decoder on Windows and by
+# libpng on Linux: the outputs must be the same bytes. Gradients give the 16-bit pictures
+# samples whose rounding to 8 bits matters; the background is transparent in some pictures and
+# a flat colour in the others.
+pictures=$check/pictures
+mkdir -p "$pictures"
+figure=(-fill '#c04080' -draw 'circle 150,150 150,60' -fill '#2060a0' -draw 'rectangle 120,40 180,260')
+# RGBA, 8 bits, transparent background.
+convert -size 300x300 xc:none "${figure[@]}" PNG32:"$pictures/pose1.png"
+# RGB, 16 bits, no alpha: a flat background and a gradient figure.
+convert -size 260x340 xc:'#f0e8d0' \( -size 120x200 gradient:'#102030-#e0c0a0' \) \
+  -geometry +70+70 -composite -depth 16 PNG48:"$pictures/pose2.png"
+# A palette with tRNS, interlaced.
+convert -size 240x200 xc:none "${figure[@]}" -colors 12 -interlace PNG PNG8:"$pictures/pose3.png"
+# Grey and alpha, 16 bits: a gradient figure on a transparent background.
+convert -size 200x260 xc:none \( -size 100x180 gradient:'#303030-#f0f0f0' \) -geometry +50+40 \
+  -composite -colorspace Gray -depth 16 -define png:color-type=4 -define png:bit-depth=16 \
+  PNG:"$pictures/character.png"
+for side in windows linux; do mkdir -p "$check/$side/set"; done
+(cd "$check" && timeout 600 wine "$build/src/cli/popuran-cli.exe" set pictures/pose1.png \
+  pictures/pose2.png pictures/pose3.png pictures/character.png windows/set >/dev/null)
+(cd "$check" && "$linux_cli" set pictures/pose1.png pictures/pose2.png pictures/pose3.png \
+  pictures/character.png linux/set >/dev/null)
+for name in 001.BMP 002.BMP 003.BMP 000.NAD; do
+  cmp "$check/windows/set/$name" "$check/linux/set/$name"
+done
+for picture in pose1 pose2 pose3 character; do
+  (cd "$check" && timeout 600 wine "$build/src/cli/popuran-cli.exe" nad "pictures/$picture.png" \
+    "windows/$picture.nad" >/dev/null)
+  (cd "$check" && "$linux_cli" nad "pictures/$picture.png" "linux/$picture.nad" >/dev/null)
+  cmp "$check/windows/$picture.nad" "$check/linux/$picture.nad"
+done
+echo "windows-test: set and nad on PNG pictures match the Linux build byte for byte"
 
 # --- a picture of the window ------------------------------------------------------------------
 # Wine's own desktop draws the frame and caption (a bare X server has no window manager). The

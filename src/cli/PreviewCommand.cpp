@@ -1,6 +1,4 @@
 // popuran-cli preview: the pictures of a character set side by side in one PNG picture.
-#include <png.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ostream>
@@ -11,6 +9,7 @@
 #include "charfile/NadInspect.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/PreviewPng.h"
 #include "imaging/ImageRecipe.h"
 #include "platform/Bitmap.h"
 #include "platform/Error.h"
@@ -69,14 +68,7 @@ std::vector<TBitmap> LoadCharacterSet(const std::string& folder) {
   return pictures;
 }
 
-// The sheet as RGB rows, top row first: the pictures in a row at their own sizes, top-aligned,
-// with a gap around each.
-struct TSheet {
-  std::uint32_t Width = 0;
-  std::uint32_t Height = 0;
-  std::vector<std::uint8_t> Rgb;
-};
-
+// The sheet: the pictures in a row at their own sizes, top-aligned, with a gap around each.
 TSheet ComposeSheet(const std::vector<TBitmap>& pictures) {
   // Each side is at most 65535, so these sums are far inside 32 bits.
   std::int64_t width = kGap;
@@ -107,33 +99,6 @@ TSheet ComposeSheet(const std::vector<TBitmap>& pictures) {
   return sheet;
 }
 
-// The PNG file's bytes. The encoder writes no time or other varying chunk, so equal sheets give
-// equal files.
-std::vector<std::uint8_t> EncodePng(const TSheet& sheet) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = sheet.Width;
-  image.height = sheet.Height;
-  image.format = PNG_FORMAT_RGB;
-  const auto stride = static_cast<png_int_32>(sheet.Width * 3);
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, sheet.Rgb.data(), stride, nullptr)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    throw TPreviewError("PNG: " + message);
-  }
-  std::vector<std::uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, sheet.Rgb.data(), stride,
-                                 nullptr)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    throw TPreviewError("PNG: " + message);
-  }
-  bytes.resize(size);
-  return bytes;
-}
-
 }  // namespace
 
 int RunPreviewCommand(const TArguments& args, std::ostream& out, std::ostream& err) {
@@ -152,7 +117,8 @@ int RunPreviewCommand(const TArguments& args, std::ostream& out, std::ostream& e
   }
   if (OutputIsAnInput(options.Output, inputs, err)) return kExitUsage;
   try {
-    const std::vector<std::uint8_t> png = EncodePng(ComposeSheet(LoadCharacterSet(options.Folder)));
+    const std::vector<std::uint8_t> png =
+        EncodeSheetPng(ComposeSheet(LoadCharacterSet(options.Folder)));
     // Written in one piece through a temporary file, so a failure leaves no partial picture.
     WriteWholeFile(options.Output, png);
   } catch (const std::exception& error) {

@@ -161,8 +161,7 @@ class TJpegReader : public TPictureReader {
     if (!JpegReadHeader(FContext, FHandle.Info)) Fail();
     const J_COLOR_SPACE space = FHandle.Info.jpeg_color_space;
     if (space == JCS_CMYK || space == JCS_YCCK) {
-      throw TPictureError(FPath,
-                          "CMYK JPEG pictures are not accepted (greyscale or colour JPEG are)");
+      throw TPictureError(FPath, kCmykJpegRefusal);
     }
     CheckPictureSize(FPath, FHandle.Info.image_width, FHandle.Info.image_height);
     if (!JpegStart(FContext, FHandle.Info)) Fail();

@@ -67,6 +67,10 @@ void CheckPictureSize(const std::string& path, std::int64_t width, std::int64_t 
 void CheckRowRequest(const std::string& path, const TPictureInfo& info, std::size_t rowWidth,
                      std::int32_t& rowsRead);
 
+// What a CMYK (or YCCK) JPEG is told, by every build's reader.
+inline constexpr const char* kCmykJpegRefusal =
+    "CMYK JPEG pictures are not accepted (greyscale or colour JPEG are)";
+
 // The readers of each format; the file has been recognised by its first bytes.
 std::unique_ptr<TPictureReader> OpenPng(const std::string& path);
 std::unique_ptr<TPictureReader> OpenJpeg(const std::string& path);

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/Commands.h"
+#include "imaging/PictureReader.h"
 #include "support/Sha256.h"
 #include "support/TempDir.h"
 
@@ -27,10 +30,26 @@ constexpr TGoldenFile kGolden[] = {
     {"Kobitone/B/002.BMP", "ed651e646d71393f9341f7292d0c1e4783c15cc068096d0e6244e098333ecf40"},
     {"Kobitone/B/003.BMP", "8f4e7675d89b6f85432c32261d1b938864f87f0328539f9133f19bf57bb16669"},
     {"Kobitone/B/000.NAD", "7a27f42e20e6e72fb98d899a230ff463012cb0986f6e34babd1131fff4c2d447"},
-#ifndef POPURAN_NO_PNG  // the PNG bytes come from libpng and zlib as Debian builds them
+// The PNG bytes come from libpng and zlib as Debian builds them; Windows has its own encoder.
+#if !defined(POPURAN_NO_PNG) && !defined(_WIN32)
     {"preview.png", "da07df118ab8c16d5bbb49e34f485444ad4436b4d7f20355d5819269cc66645a"},
 #endif
 };
+
+// The preview's pixels (RGBA rows, top first), which every build's encoder must write alike.
+constexpr const char* kPreviewPixels =
+    "2c49e11ba686bf33fb14df3d1578a91afdc45b8144c1749786d466745a58f066";
+
+std::vector<std::uint8_t> RgbaOf(const std::string& path) {
+  const auto reader = OpenPicture(path);
+  std::vector<TRgba> row(static_cast<std::size_t>(reader->Info().Width));
+  std::vector<std::uint8_t> rgba;
+  for (std::int32_t y = 0; y < reader->Info().Height; ++y) {
+    reader->ReadRow(row);
+    for (const TRgba& p : row) rgba.insert(rgba.end(), {p.R, p.G, p.B, p.A});
+  }
+  return rgba;
+}
 
 TEST(DemoGolden, WritesTheRecordedBytes) {
   test::TTempDir dir;
@@ -41,6 +60,9 @@ TEST(DemoGolden, WritesTheRecordedBytes) {
     const std::string path = dir / (std::string("demo/") + file.path);
     EXPECT_EQ(test::Sha256Hex(test::ReadBytes(path)), file.sha256) << file.path;
     EXPECT_NE(out.str().find(path), std::string::npos) << file.path << " is not reported";
+  }
+  if (kPreviewAvailable) {
+    EXPECT_EQ(test::Sha256Hex(RgbaOf(dir / "demo/preview.png")), kPreviewPixels);
   }
 }
 

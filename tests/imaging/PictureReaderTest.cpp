@@ -600,8 +600,9 @@ TEST(PictureReader, RefusesDamagedAndAbsurdFilesNamingTheFileAndWhatIsAccepted) 
   }
 }
 
-#ifndef POPURAN_TEST_PNG
-// Without libpng the build still recognises a PNG and says what it lacks.
+#if !defined(POPURAN_TEST_PNG) && !defined(_WIN32)
+// Without libpng (and not on Windows, which has its own decoder) the build still recognises a
+// PNG and says what it lacks.
 TEST(PictureReader, SaysWhenThisBuildHasNoPngReader) {
   TTempDir folder;
   const std::string path = folder / "picture.png";

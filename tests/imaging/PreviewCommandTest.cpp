@@ -1,13 +1,14 @@
 // popuran-cli preview: the contact sheet of a character set.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <sstream>
 
 #include "cli/Commands.h"
 #include "imaging/ImagingSupport.h"
+#include "imaging/PictureReader.h"
 #include "platform/Bytes.h"
 #include "support/TempDir.h"
 
@@ -66,28 +67,29 @@ TRun Preview(const cli::TArguments& args) {
   return {status, err.str()};
 }
 
-// The decoded PNG as RGB rows.
+// The written PNG as RGB rows, read back through the picture reader (libpng's decoder, or the
+// system's on Windows, where the encoder is the system's too).
 struct TDecoded {
   std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
+  std::vector<TRgba> pixels;
   TRGBTriple At(std::uint32_t x, std::uint32_t y) const {
-    const std::uint8_t* p = &rgb[(std::size_t{y} * width + x) * 3];
-    return Solid(p[0], p[1], p[2]);
+    const TRgba& p = pixels[std::size_t{y} * width + x];
+    return Solid(p.R, p.G, p.B);
   }
 };
 
-TDecoded DecodePng(const std::vector<std::uint8_t>& bytes) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
+TDecoded DecodePng(const std::string& path) {
+  const auto reader = OpenPicture(path);
   TDecoded decoded;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return decoded;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return decoded;
-  decoded.width = image.width;
-  decoded.height = image.height;
-  decoded.rgb = std::move(rgb);
+  EXPECT_EQ(reader->Info().Format, TPictureFormat::Png);
+  EXPECT_FALSE(reader->Info().HasAlpha);
+  decoded.width = static_cast<std::uint32_t>(reader->Info().Width);
+  decoded.height = static_cast<std::uint32_t>(reader->Info().Height);
+  decoded.pixels.resize(std::size_t{decoded.width} * decoded.height);
+  for (std::uint32_t y = 0; y < decoded.height; ++y) {
+    reader->ReadRow(
+        std::span(decoded.pixels).subspan(std::size_t{y} * decoded.width, decoded.width));
+  }
   return decoded;
 }
 
@@ -98,7 +100,7 @@ TEST(PreviewCommand, PutsThePicturesSideBySideReproducibly) {
   ASSERT_EQ(run.status, cli::kExitOk) << run.err;
   EXPECT_EQ(run.err, "");
   const std::vector<std::uint8_t> bytes = test::ReadBytes(png);
-  const TDecoded sheet = DecodePng(bytes);
+  const TDecoded sheet = DecodePng(png);
   // Gaps of 8 around pictures of 160, 160, 160 and 200.
   ASSERT_EQ(sheet.width, 8u + 3 * 168 + 200 + 8);
   ASSERT_EQ(sheet.height, 8u + 200 + 8);

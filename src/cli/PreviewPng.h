@@ -1,0 +1,21 @@
+// The preview's PNG encoding, apart from the command: libpng's encoder (PreviewPngLibpng.cpp)
+// where the build has libpng, the system's own (PreviewPngWic.cpp) on Windows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace popuran::cli {
+
+// A picture as RGB rows, 3 bytes a pixel, top row first.
+struct TSheet {
+  std::uint32_t Width = 0;
+  std::uint32_t Height = 0;
+  std::vector<std::uint8_t> Rgb;
+};
+
+// The bytes of a PNG file of the sheet, 8 bits per sample, RGB. The encoder writes no time or
+// other varying chunk, so equal sheets give equal files. TError when the encoder fails.
+std::vector<std::uint8_t> EncodeSheetPng(const TSheet& sheet);
+
+}  // namespace popuran::cli
