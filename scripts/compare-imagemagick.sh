@@ -10,36 +10,11 @@
 # Environment: RUNS (default 30) and WARMUP (default 3) for hyperfine; WORK, a folder to work
 # in (default: a new one under TMPDIR, removed afterwards). Builds in build/bench.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/bench
 runs=${RUNS:-30}
 warmup=${WARMUP:-3}
-imagemagick=/usr/bin/convert
-
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-[ -x "$imagemagick" ] || missing+=(imagemagick)
-if ((${#missing[@]})); then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "compare-imagemagick.sh: please install ${missing[*]}" >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
-# The same Release build as scripts/bench.sh; building is quick when it is up to date.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOPURAN_BENCH=ON \
-  -DPOPURAN_TESTS=OFF -DPOPURAN_QT=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target popuran-cli popuran-decode-entries >/dev/null
-cli=$build/src/cli/popuran-cli
-
-if [ -n "${WORK:-}" ]; then
-  work=$WORK
-  mkdir -p "$work"
-else
-  work=$(mktemp -d "${TMPDIR:-/tmp}/popuran-compare-XXXXXX")
-  trap 'rm -rf "$work"' EXIT
-fi
+compare_targets=(popuran-decode-entries)
+# shellcheck source=scripts/compare-support.sh
+source "$(dirname "$0")/compare-support.sh"
 
 # Inputs: the demo archive and its stand-in companion, and the four pictures as the decoder
 # writes them, before a recipe overwrites them.
@@ -78,15 +53,4 @@ $imagemagick_cmd
 for f in 001.BMP 002.BMP 003.BMP 000.NAD; do [ -s "$work/demo/Kobitone/B/$f" ]; done
 for f in 001.BMP 002.BMP 003.BMP 000.bmp; do [ -s "$work/imagemagick/$f" ]; done
 
-echo "# $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores;$(lscpu | sed -n 's/^Model name: *//p' | head -n 1 | sed 's/^/ /'); load before:$(cut -d' ' -f1-3 /proc/loadavg | sed 's/^/ /')"
-hyperfine -N --style basic --warmup "$warmup" --runs "$runs" --export-json "$work/times.json" \
-  -n popuran "$popuran_cmd" -n imagemagick "$imagemagick_cmd"
-echo "# load after:$(cut -d' ' -f1-3 /proc/loadavg | sed 's/^/ /')"
-
-# The medians in command order, in seconds.
-mapfile -t medians < <(grep -o '"median": *[0-9.eE+-]*' "$work/times.json" | sed 's/.*: *//')
-awk -v p="${medians[0]}" -v m="${medians[1]}" 'BEGIN {
-  printf "popuran convert (whole process), median: %8.2f ms\n", p * 1000
-  printf "ImageMagick pipeline, median:            %8.2f ms\n", m * 1000
-  printf "ratio (ImageMagick / popuran):           %8.1f x\n", m / p
-}'
+compare_times "popuran convert (whole process)" "$popuran_cmd" "$imagemagick_cmd"

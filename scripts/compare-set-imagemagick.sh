@@ -11,35 +11,11 @@
 # Environment: RUNS (default 20) and WARMUP (default 2) for hyperfine; WORK, a folder to work in
 # (default: a new one under TMPDIR, removed afterwards). Builds in build/bench.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/bench
 runs=${RUNS:-20}
 warmup=${WARMUP:-2}
-imagemagick=/usr/bin/convert
-
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-[ -x "$imagemagick" ] || missing+=(imagemagick)
-if ((${#missing[@]})); then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "compare-set-imagemagick.sh: please install ${missing[*]}" >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOPURAN_BENCH=ON \
-  -DPOPURAN_TESTS=OFF -DPOPURAN_QT=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target popuran-cli >/dev/null
-cli=$build/src/cli/popuran-cli
-
-if [ -n "${WORK:-}" ]; then
-  work=$WORK
-  mkdir -p "$work"
-else
-  work=$(mktemp -d "${TMPDIR:-/tmp}/popuran-compare-set-XXXXXX")
-  trap 'rm -rf "$work"' EXIT
-fi
+compare_targets=()
+# shellcheck source=scripts/compare-support.sh
+source "$(dirname "$0")/compare-support.sh"
 
 # Four figures on transparent 1000 x 1000 canvases, each in another place and of another size,
 # with a half-transparent edge.
@@ -65,13 +41,13 @@ $imagemagick $in/pose4.png -trim +repage -filter Box -resize 188x188 -background
   -compress None BMP3:$out/000.bmp
 SCRIPT
 
-hyperfine --runs "$runs" --warmup "$warmup" --export-json "$work/hyperfine.json" \
-  -n popuran "$cli set $in/pose1.png $in/pose2.png $in/pose3.png $in/pose4.png $work/popuran" \
-  -n imagemagick "bash $work/imagemagick.sh"
+popuran_cmd="$cli set $in/pose1.png $in/pose2.png $in/pose3.png $in/pose4.png $work/popuran"
+imagemagick_cmd="bash $work/imagemagick.sh"
 
-python3 - "$work/hyperfine.json" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-p, m = results["popuran"]["median"], results["imagemagick"]["median"]
-print(f"median: popuran set {p * 1000:.1f} ms, ImageMagick {m * 1000:.1f} ms: {m / p:.1f} x faster")
-PY
+# One run of each first, so that a broken pipeline fails here and not inside the timing.
+$popuran_cmd >/dev/null
+$imagemagick_cmd
+for f in 001.BMP 002.BMP 003.BMP 000.NAD; do [ -s "$work/popuran/$f" ]; done
+for f in 001.BMP 002.BMP 003.BMP 000.bmp; do [ -s "$work/imagemagick/$f" ]; done
+
+compare_times "popuran set (whole process)" "$popuran_cmd" "$imagemagick_cmd"
