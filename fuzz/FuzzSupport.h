@@ -1,11 +1,10 @@
 // What every fuzz target shares: how a finding is reported.
 #pragma once
 
-#include <stdlib.h>  // mkdtemp
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,22 +18,30 @@ namespace popuran::fuzz {
   std::abort();
 }
 
-// A new folder for a target's files (popuran-fuzz-<target>-*, in TMPDIR or /tmp), removed with
-// everything in it at exit.
+// A new folder for a target's files (popuran-fuzz-<target>-*, in TMPDIR or the system's
+// temporary folder), removed with everything in it at exit.
 inline std::string ScratchFolder(const std::string& target) {
-  static std::vector<std::string> folders;
+  static std::vector<std::filesystem::path> folders;
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/popuran-fuzz-" + target + "-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) Finding("cannot make the scratch folder");
-  if (folders.empty()) {
-    std::atexit([] {
-      std::error_code ignored;
-      for (const std::string& folder : folders) std::filesystem::remove_all(folder, ignored);
-    });
+  const std::filesystem::path base = tmp != nullptr && *tmp != '\0'
+                                         ? std::filesystem::path(tmp)
+                                         : std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path folder =
+        base / ("popuran-fuzz-" + target + "-" + std::to_string(random()));
+    std::error_code error;
+    if (!std::filesystem::create_directory(folder, error) || error) continue;
+    if (folders.empty()) {
+      std::atexit([] {
+        std::error_code ignored;
+        for (const std::filesystem::path& f : folders) std::filesystem::remove_all(f, ignored);
+      });
+    }
+    folders.push_back(folder);
+    return folder.string();
   }
-  folders.push_back(pattern);
-  return pattern;
+  Finding("cannot make the scratch folder");
 }
 
 }  // namespace popuran::fuzz
