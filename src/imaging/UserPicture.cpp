@@ -336,7 +336,7 @@ std::unique_ptr<TPictureReader> OpenAgain(const std::string& path, const TPictur
 // picture was kept).
 TFirstReading ReadFirst(const std::string& path, std::int32_t tolerance) {
   TFirstReading reading;
-  const std::unique_ptr<TPictureReader> reader = OpenPicture(path);
+  std::unique_ptr<TPictureReader> reader = OpenPicture(path);
   const TPictureInfo info = reader->Info();
   reading.Info = info;
   const auto width = static_cast<std::size_t>(info.Width);
@@ -383,6 +383,8 @@ TFirstReading ReadFirst(const std::string& path, std::int32_t tolerance) {
   if (reading.Kept) {
     for (std::int32_t y = 0; y < info.Height; ++y) markCandidates(row(y), y);
   } else {
+    // Closed first: Windows may not open a file a second time while it is open for reading.
+    reader.reset();
     ReadRows(*OpenAgain(path, info), row, markCandidates);
   }
   return reading;

@@ -115,8 +115,9 @@ TEST(SetCommand, AFailureLeavesTheFolderAsItWas) {
        cli::kExitUsage, "no such file"},
       {"a pose is a file of the set",
        [](TSetFolder& set, const std::string& folder) {
-         std::filesystem::copy_file(set.pictures[0], folder + "/002.BMP",
-                                    std::filesystem::copy_options::overwrite_existing);
+         // Removed first: the Windows build's copy_file does not overwrite.
+         std::filesystem::remove(folder + "/002.BMP");
+         std::filesystem::copy_file(set.pictures[0], folder + "/002.BMP");
          set.pictures[0] = folder + "/002.BMP";
        },
        cli::kExitUsage, "002.BMP"},
