@@ -178,6 +178,8 @@ class TMainWindowTest : public QObject {
   void commandLineAnswers();
   void qtTextsFollowTheLanguage_data();
   void qtTextsFollowTheLanguage();
+  void desktopIconsAreTheWindowsIcon_data();
+  void desktopIconsAreTheWindowsIcon();
 };
 
 void TMainWindowTest::controls_data() {
@@ -788,6 +790,40 @@ void TMainWindowTest::qtTextsFollowTheLanguage() {
   QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
 
   if (translator != nullptr) QCoreApplication::removeTranslator(translator.get());
+}
+
+void TMainWindowTest::desktopIconsAreTheWindowsIcon_data() {
+  QTest::addColumn<int>("size");
+  for (const int size : {16, 32, 48, 64, 128, 256}) QTest::addRow("%d", size) << size;
+}
+
+void TMainWindowTest::desktopIconsAreTheWindowsIcon() {
+#ifndef POPURAN_ICONS
+  QSKIP("the desktop's icons are not made in this build (no Python 3)");
+#else
+  QFETCH(int, size);
+  const QImage icon = QImage(QStringLiteral(POPURAN_ICONS).arg(size));
+  QCOMPARE(icon.size(), QSize(size, size));
+  const QImage source =
+      ApplicationIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage picture = icon.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      // The source pixels this pixel covers.
+      const int from = 32 * x / size, to = (32 * (x + 1) - 1) / size;
+      const int top = 32 * y / size, bottom = (32 * (y + 1) - 1) / size;
+      bool anyOpaque = false;
+      for (int v = top; v <= bottom; ++v) {
+        for (int u = from; u <= to; ++u) anyOpaque |= qAlpha(source.pixel(u, v)) != 0;
+      }
+      const QRgb pixel = picture.pixel(x, y);
+      QVERIFY2(anyOpaque == (qAlpha(pixel) != 0),
+               qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+      // Whole enlargements keep every pixel's colour.
+      if (size % 32 == 0) QCOMPARE(pixel, source.pixel(from, top));
+    }
+  }
+#endif
 }
 
 int main(int argc, char** argv) {
