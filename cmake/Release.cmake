@@ -1,3 +1,5 @@
+# Facts of the release that live in the project's documents.
+#
 # The release's date, from the latest entry of CHANGELOG.md ("## VERSION — YYYY-MM-DD"), which
 # must be the project's version: a new version is not built before its changes are written down.
 # Sets POPURAN_RELEASE_DATE.
@@ -13,3 +15,12 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
                       "${PROJECT_VERSION}: write down the changes of ${PROJECT_VERSION} first")
 endif()
 set(POPURAN_RELEASE_DATE ${CMAKE_MATCH_2})
+
+# The copyright holders, from LICENSE ("Copyright (c) YEAR HOLDERS"). Sets POPURAN_COPYRIGHT
+# ("YEAR HOLDERS") and POPURAN_AUTHORS ("HOLDERS").
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE POPURAN_LICENSE_TEXT)
+if(NOT POPURAN_LICENSE_TEXT MATCHES "Copyright \\(c\\) (([0-9, -]+) ([^\n]*))")
+  message(FATAL_ERROR "LICENSE: no line 'Copyright (c) YEAR HOLDERS'")
+endif()
+set(POPURAN_COPYRIGHT "${CMAKE_MATCH_1}")
+set(POPURAN_AUTHORS "${CMAKE_MATCH_3}")
