@@ -18,9 +18,10 @@ fail() {
   exit 1
 }
 
-# The window program's name on the desktop: the one metainfo file names it.
-metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
-[[ ${#metainfo[@]} -eq 1 && -f ${metainfo[0]} ]] || fail "no single metainfo file in $prefix/share/metainfo"
+# The window program's name on the desktop: its metainfo file, the one that provides the
+# program, is named by it.
+mapfile -t metainfo < <(grep -l '<binary>popuran</binary>' "$prefix"/share/metainfo/*.metainfo.xml)
+[[ ${#metainfo[@]} -eq 1 ]] || fail "no single metainfo file for popuran in $prefix/share/metainfo"
 id=$(basename "${metainfo[0]}" .metainfo.xml)
 
 expected=(

@@ -16,6 +16,8 @@ packages=(
   hyperfine                                    # whole-process timing
   g++-mingw-w64-x86-64-posix mingw-w64-tools   # the Windows cross build
   wine wine64 locales                          # running the Windows build's tests
+  lintian desktop-file-utils appstream man-db  # checking the packages as a user meets them
+  unzip
 )
 missing=()
 for p in "${packages[@]}"; do
