@@ -5,31 +5,13 @@ of 16 colours (4 bits per pixel) with a transparency mask.
 
 Run it after changing the XPM:  python3 scripts/make-windows-icon.py
 """
-import re
 import struct
 import sys
 from pathlib import Path
 
+from xpm import read_xpm, to_rgb
+
 ROOT = Path(__file__).resolve().parent.parent
-
-
-def read_xpm(path):
-    strings = re.findall(r'"((?:[^"\\]|\\.)*)"', path.read_text(encoding="utf-8"))
-    width, height, ncolours, cpp = (int(v) for v in strings[0].split()[:4])
-    colours = {}
-    for line in strings[1 : 1 + ncolours]:
-        key, fields = line[:cpp], line[cpp:].split()
-        value = fields[fields.index("c") + 1]
-        colours[key] = None if value.lower() == "none" else value
-    rows = strings[1 + ncolours : 1 + ncolours + height]
-    pixels = [[colours[row[x * cpp : (x + 1) * cpp]] for x in range(width)] for row in rows]
-    return width, height, pixels
-
-
-def to_rgb(value):
-    if not re.fullmatch(r"#[0-9A-Fa-f]{6}", value):
-        sys.exit(f"unsupported XPM colour {value!r}: use #RRGGBB")
-    return tuple(int(value[i : i + 2], 16) for i in (1, 3, 5))
 
 
 def make_ico(width, height, pixels):

@@ -8,12 +8,16 @@ packages=(
   libpng-dev                                   # the preview contact sheet
   libjpeg62-turbo-dev                          # reading JPEG pictures
   qt6-base-dev qt6-qpa-plugins                 # the window (xcb and offscreen platforms)
+  qt6-translations-l10n                        # Qt's own dialogs in the desktop's language
   fonts-ipafont-gothic                         # metric-compatible stand-in for the window's font
   xvfb x11-utils xdotool imagemagick           # the real-window check and its screenshot
+  fluxbox                                      # a window manager that frames it in that check
   clang-14 libclang-rt-14-dev                  # the fuzz targets
   hyperfine                                    # whole-process timing
   g++-mingw-w64-x86-64-posix mingw-w64-tools   # the Windows cross build
   wine wine64 locales                          # running the Windows build's tests
+  lintian desktop-file-utils appstream man-db  # checking the packages as a user meets them
+  unzip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -82,6 +82,10 @@ std::optional<int> ParseCommand(void (*define)(CLI::App&, TOptions&), TOptions& 
   return ParseCommandLine(*app, args, out, err);
 }
 
+// The whole program's definition: its own options, and every command's definition as one of its
+// subcommands, in the order the help lists them. Documentation is made from it.
+std::shared_ptr<const CLI::App> ProgramDefinition();
+
 // The lines a usage error shows after its problem: the command's usage line, or for the program
 // itself the usage of every command.
 std::string UsageText(const CLI::App& app);

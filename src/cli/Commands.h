@@ -19,6 +19,21 @@ inline constexpr int kExitCancelled = 3;
 inline constexpr int kExitError = 4;
 inline constexpr int kExitIncomplete = 5;  // the archive lacked some of the character's pictures
 
+// What each exit status means, in the order of the statuses. The program's help and its manual
+// page list them from here.
+struct TExitStatusMeaning {
+  int Status;
+  const char* Meaning;
+};
+inline constexpr TExitStatusMeaning kExitStatusMeanings[] = {
+    {kExitOk, "done (inspect: the file is sound), or help or version shown"},
+    {kExitNotPack, "the index is not a PACK archive"},
+    {kExitUsage, "usage error, a path not found or an output that is an input"},
+    {kExitCancelled, "cancelled at the confirmation"},
+    {kExitError, "an error ended the run (inspect: the file is not sound)"},
+    {kExitIncomplete, "the archive lacked some of the character's pictures (nothing was written)"},
+};
+
 // The preview needs the PNG writer, which a build may leave out; the preview command and the
 // demo then only say so.
 #ifdef POPURAN_NO_PNG

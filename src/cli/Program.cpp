@@ -2,6 +2,10 @@
 // program's own options are its help and its version.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -14,11 +18,30 @@ constexpr const char* kProgramDescription =
     "popuran-cli — makes character sets for the desktop companion program, from the game archive "
     "or from your own pictures";
 
-constexpr const char* kExitStatuses =
-    "exit status: 0 done; 1 the index is not a PACK archive; 2 usage error, a path not found or\n"
-    "             an output that is an input; 3 cancelled at the confirmation; 4 an error ended\n"
-    "             the run (inspect: the file is not sound); 5 the archive lacked some of the\n"
-    "             character's pictures (nothing was written)\n";
+// The exit statuses as the help's last lines: "exit status: 0 done; 1 ...", wrapped between
+// words.
+std::string ExitStatusFooter() {
+  const std::string head = "exit status: ";
+  constexpr std::size_t kWidth = 96;
+  std::vector<std::string> words;
+  for (const TExitStatusMeaning& meaning : kExitStatusMeanings) {
+    if (!words.empty()) words.back() += ";";
+    std::istringstream text(std::to_string(meaning.Status) + " " + meaning.Meaning);
+    for (std::string word; text >> word;) words.push_back(word);
+  }
+  std::string footer;
+  std::string line = head;
+  for (const std::string& word : words) {
+    if (line.size() > head.size() && line.size() + 1 + word.size() > kWidth) {
+      footer += line + "\n";
+      line = std::string(head.size(), ' ');
+    } else if (line.size() > head.size()) {
+      line += ' ';
+    }
+    line += word;
+  }
+  return footer + line + "\n";
+}
 
 using TRun = int (*)(const TArguments& args, std::istream& in, std::ostream& out,
                      std::ostream& err);
@@ -73,17 +96,37 @@ std::vector<TCommand> Commands(TAllOptions& options) {
   };
 }
 
+// The program's own definition with every command's under it. The definitions keep pointers to
+// the options they fill, so the whole stays in one place in memory.
+struct TProgram {
+  TAllOptions Options;
+  std::vector<TCommand> Commands;
+  std::shared_ptr<CLI::App> App;
+};
+
+std::shared_ptr<TProgram> NewProgram() {
+  auto program = std::make_shared<TProgram>();
+  program->Commands = Commands(program->Options);
+  program->App = NewCommandApp();
+  program->App->description(kProgramDescription);
+  program->App->footer(ExitStatusFooter());
+  program->App->set_version_flag("--version", std::string(kProgramName) + " " + POPURAN_VERSION,
+                                 "print the program's version and exit");
+  for (const TCommand& command : program->Commands) program->App->add_subcommand(command.App);
+  return program;
+}
+
 }  // namespace
 
+std::shared_ptr<const CLI::App> ProgramDefinition() {
+  const std::shared_ptr<TProgram> program = NewProgram();
+  return {program, program->App.get()};
+}
+
 int RunProgram(const TArguments& args, std::istream& in, std::ostream& out, std::ostream& err) {
-  TAllOptions options;
-  const std::vector<TCommand> commands = Commands(options);
-  const std::shared_ptr<CLI::App> program = NewCommandApp();
-  program->description(kProgramDescription);
-  program->footer(kExitStatuses);
-  program->set_version_flag("--version", std::string(kProgramName) + " " + POPURAN_VERSION,
-                            "print the program's version and exit");
-  for (const TCommand& command : commands) program->add_subcommand(command.App);
+  const std::shared_ptr<TProgram> definition = NewProgram();
+  const std::vector<TCommand>& commands = definition->Commands;
+  CLI::App* const program = definition->App.get();
 
   const auto find = [&](const std::string& name) -> const TCommand* {
     for (const TCommand& command : commands) {

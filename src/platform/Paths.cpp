@@ -45,6 +45,17 @@ std::string ExtractFileDir(const std::string& path, TPathFlavour flavour) {
   return path.substr(0, at + 1);
 }
 
+bool IsInstalledProgramsFolder(const std::string& folder, TPathFlavour flavour) {
+  std::size_t end = folder.size();
+  while (end > 0 && folder[end - 1] == PathSeparator(flavour)) --end;
+  const std::size_t at = LastDelimiter(folder.substr(0, end), flavour, false);
+  const std::size_t start = at == std::string::npos ? 0 : at + 1;
+  const std::string name = folder.substr(start, end - start);
+  if (flavour == TPathFlavour::Posix) return name == "bin";
+  return name.size() == 3 && (name[0] | 0x20) == 'b' && (name[1] | 0x20) == 'i' &&
+         (name[2] | 0x20) == 'n';
+}
+
 void ForceDirectories(const std::string& path) {
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == PathSeparator()) folder.pop_back();

@@ -54,9 +54,16 @@ std::string AbsolutePath(const std::string& path);
 // The full path of the running executable ("" when the system does not say).
 std::string ExecutablePath();
 
-// The folder for the intermediate files when none is given: the executable's folder, or, when
-// that folder cannot be written (an installed tool), $XDG_CACHE_HOME/popuran
-// (~/.cache/popuran) or, on Windows, %LOCALAPPDATA%\popuran, created when missing.
+// True for a folder that holds installed programs: one named "bin" (in any case on Windows), as
+// under /usr, /usr/local, ~/.local or any other prefix a program is installed into. Programs
+// share it, so a program's intermediate files do not belong there, even where it can be
+// written (by root, or in the user's own ~/.local/bin).
+bool IsInstalledProgramsFolder(const std::string& folder, TPathFlavour flavour = kNativeFlavour);
+
+// The folder for the intermediate files when none is given: the executable's folder, or, for an
+// installed program (a folder that cannot be written, or one that IsInstalledProgramsFolder
+// names), $XDG_CACHE_HOME/popuran (~/.cache/popuran) or, on Windows, %LOCALAPPDATA%\popuran,
+// created when missing.
 std::string DefaultToolDir();
 
 // The current folder of the process.

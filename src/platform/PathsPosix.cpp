@@ -57,7 +57,10 @@ std::string ExecutablePath() {
 
 std::string DefaultToolDir() {
   const std::string folder = ExtractFileDir(ExecutablePath());
-  if (!folder.empty() && ::access(folder.c_str(), W_OK) == 0) return folder;
+  if (!folder.empty() && !IsInstalledProgramsFolder(folder) &&
+      ::access(folder.c_str(), W_OK) == 0) {
+    return folder;
+  }
   std::string cache;
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
     cache = xdg;

@@ -127,7 +127,7 @@ std::string ExecutablePath() {
 
 std::string DefaultToolDir() {
   const std::string folder = ExtractFileDir(ExecutablePath());
-  if (!folder.empty() && CanWriteIn(folder)) return folder;
+  if (!folder.empty() && !IsInstalledProgramsFolder(folder) && CanWriteIn(folder)) return folder;
   std::string base = EnvironmentVariable(L"LOCALAPPDATA");
   if (base.empty() || !DirectoryExists(base)) {
     base = WideToUtf8(

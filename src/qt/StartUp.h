@@ -1,18 +1,35 @@
-// The program's start-up around the window: the display settings that must be made before the
-// application object exists, and the application's title and icon.
+// The program's start-up around the window: what its command line may ask without a window, the
+// display settings that must be made before the application object exists, and the
+// application's name, icon and translations.
 #pragma once
 
 #include <QIcon>
+#include <QLocale>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QTranslator;
 
 namespace popuran::gui {
+
+// The answer to a command line that asks for the program's help or version, to be printed
+// instead of opening the window (no display is needed for it). Nothing for any other command
+// line: the window opens, and Qt takes the options it knows, such as -display.
+std::optional<std::string> CommandLineAnswer(const std::vector<std::string>& args);
 
 // Keeps every size and position at its pixel value whatever the desktop's scale factor. Call
 // before the application object is created.
 void PrepareDisplayEnvironment();
 
-// Sets the application's title (also the caption of its error reports) and icon, and the font
-// substitutes of the window's font family. Call once the application object exists.
+// Sets the application's name, version and icon, Qt's own texts in the system's language, and
+// the font substitutes of the window's font family. Call once the application object exists.
 void PrepareApplication();
+
+// Qt's own texts (the file dialog's, the message boxes' buttons) in the language of locale, from
+// the translations installed with Qt; nothing when Qt has none for it.
+std::unique_ptr<QTranslator> QtTranslator(const QLocale& locale);
 
 // The window's and the application's icon: one 32 by 32 picture of 16 colours at most.
 QIcon ApplicationIcon();

@@ -8,7 +8,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -50,6 +52,12 @@ std::optional<QString> DroppedPath(const QMimeData* data) {
 }
 
 namespace {
+
+// A window manager frames the window only after it is shown and tells the frame's size later
+// still, each on its own time (none at all without a window manager). For this long after the
+// first show the window follows its outer size, so that the frame ends up centred.
+constexpr int kFrameCheckIntervalMs = 50;
+constexpr int kFrameChecks = 100;
 
 QRect PlaceOf(const TControlDescription& control) {
   return {control.Place.Left, control.Place.Top, control.Place.Width, control.Place.Height};
@@ -102,6 +110,12 @@ TForm1::TForm1(std::string toolDir)
   setFont(WindowFont(kForm1.FontHeight));
   setFixedSize(kForm1.ClientWidth, kForm1.ClientHeight);
   CreateControls();
+  FFrameWatch = new QTimer(this);
+  FFrameWatch->setInterval(kFrameCheckIntervalMs);
+  connect(FFrameWatch, &QTimer::timeout, this, [this] {
+    if (++FFrameChecks >= kFrameChecks) FFrameWatch->stop();
+    RecentreForFrame();
+  });
   FormCreate();
 }
 
@@ -178,12 +192,27 @@ void TForm1::SetLauncher(TLauncher launcher) {
   FLauncher = std::move(launcher);
 }
 
+QMargins TForm1::FrameMargins() const {
+  const QWindow* handle = windowHandle();
+  return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
 void TForm1::CentreOnScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  FCentredOuterSize = frameGeometry().size();
-  // For a top-level window, move places the outer frame's corner.
-  move(CentredPosition(screen->geometry(), FCentredOuterSize));
+  const QMargins frame = FrameMargins();
+  FCentredOuterSize = size().grownBy(frame);
+  const QPoint outerAt = CentredPosition(screen->geometry(), FCentredOuterSize);
+  // The client area is placed, not the frame: the widget learns of a new frame only when it
+  // moves, so its own idea of the frame may still be the empty one.
+  setGeometry(QRect(outerAt + QPoint(frame.left(), frame.top()), size()));
+}
+
+void TForm1::RecentreForFrame() {
+  const QMargins frame = FrameMargins();
+  // Negative margins belong to a frame still being made.
+  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) return;
+  if (size().grownBy(frame) != FCentredOuterSize) CentreOnScreen();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -191,15 +220,13 @@ void TForm1::showEvent(QShowEvent* event) {
   if (FShownOnce) return;
   FShownOnce = true;
   CentreOnScreen();
+  FFrameWatch->start();
 }
 
 void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // A window manager tells the frame's size only once the window is up; centre again with it.
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FActivatedOnce) {
-    FActivatedOnce = true;
-    if (frameGeometry().size() != FCentredOuterSize) CentreOnScreen();
-  }
+  // Activation often comes with the frame; no need to wait for the next check then.
+  if (event->type() == QEvent::ActivationChange && FFrameWatch->isActive()) RecentreForFrame();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

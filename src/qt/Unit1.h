@@ -3,6 +3,7 @@
 // TUserInterface.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -21,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class QTimer;
 
 namespace popuran::gui {
 
@@ -67,13 +69,19 @@ class TForm1 : public QWidget, public TForm1Handlers {
 
  private:
   void CreateControls();
+  // The frame around the client area as the window system tells it now (none before showing).
+  QMargins FrameMargins() const;
+  // Centres the window again when its outer size is no longer the one it was centred with.
+  void RecentreForFrame();
 
   std::array<QWidget*, kForm1.Controls.size()> FControls{};
   std::unique_ptr<TMessageBoxProvider> FMessageBoxes;
   TLauncher FLauncher;
   bool FShownOnce = false;
-  bool FActivatedOnce = false;
   QSize FCentredOuterSize;
+  // Watches the outer size for a while after the first show (owned by the window).
+  QTimer* FFrameWatch = nullptr;
+  int FFrameChecks = 0;
 };
 
 // The window's font family. It does not exist outside Windows; InstallFontSubstitutes maps it.

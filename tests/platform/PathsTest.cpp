@@ -78,6 +78,40 @@ INSTANTIATE_TEST_SUITE_P(
                     // A backslash ends no folder in a POSIX name.
                     TPathCase{TPathFlavour::Posix, R"(dir\)", R"(dir\/Run.exe)"}));
 
+struct TProgramsFolderCase {
+  TPathFlavour flavour;
+  const char* folder;
+  bool installed;
+};
+
+TEST(Paths, InstalledProgramsFoldersAreTheBinFolders) {
+  const TProgramsFolderCase cases[] = {
+      {TPathFlavour::Posix, "/usr/bin", true},
+      {TPathFlavour::Posix, "/usr/local/bin/", true},
+      {TPathFlavour::Posix, "/home/user/.local/bin", true},
+      {TPathFlavour::Posix, "/opt/popuran/bin", true},
+      {TPathFlavour::Posix, "bin", true},
+      // A build tree, an unpacked folder, and names that only contain "bin".
+      {TPathFlavour::Posix, "/home/user/popuran/build/src/qt", false},
+      {TPathFlavour::Posix, "/home/user/bin-old", false},
+      {TPathFlavour::Posix, "/home/user/cabin", false},
+      {TPathFlavour::Posix, "/usr/bin/popuran", false},
+      {TPathFlavour::Posix, "/usr/BIN", false},
+      {TPathFlavour::Posix, "/", false},
+      {TPathFlavour::Posix, "", false},
+      {TPathFlavour::Windows, R"(C:\msys64\usr\bin)", true},
+      {TPathFlavour::Windows, R"(D:\Tools\BIN\)", true},
+      {TPathFlavour::Windows, "C:bin", true},
+      {TPathFlavour::Windows, R"(C:\Users\me\Downloads\popuran-0.1.0-win64)", false},
+      {TPathFlavour::Windows, R"(C:\)", false},
+      // A backslash is an ordinary character in a POSIX name.
+      {TPathFlavour::Posix, R"(C:\tools\bin)", false},
+  };
+  for (const TProgramsFolderCase& c : cases) {
+    EXPECT_EQ(IsInstalledProgramsFolder(c.folder, c.flavour), c.installed) << c.folder;
+  }
+}
+
 TEST(Paths, OutputFolderOfADriveRootHasADoubledSeparator) {
   // The companion in a root folder: its folder keeps the root separator and one more follows.
   EXPECT_EQ(ExtractFileDir(R"(C:\Run.exe)", TPathFlavour::Windows) + R"(\B\)", R"(C:\\B\)");

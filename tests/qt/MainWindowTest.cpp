@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <QtTest>
 #include <deque>
@@ -173,6 +174,12 @@ class TMainWindowTest : public QObject {
   void runs();
   void completedRunStartsTheCompanion();
   void droppingAFileSetsThePath();
+  void commandLineAnswers_data();
+  void commandLineAnswers();
+  void qtTextsFollowTheLanguage_data();
+  void qtTextsFollowTheLanguage();
+  void desktopIconsAreTheWindowsIcon_data();
+  void desktopIconsAreTheWindowsIcon();
 };
 
 void TMainWindowTest::controls_data() {
@@ -220,7 +227,6 @@ void TMainWindowTest::controls() {
 void TMainWindowTest::window() {
   TForm1 form(QDir::tempPath().toStdString());
   QCOMPARE(form.windowTitle(), Utf8("ぽぷらん - キャラクタ画像作成ツール for 窓辺のこびと"));
-  QCOMPARE(QGuiApplication::applicationDisplayName(), form.windowTitle());
   QCOMPARE(form.size(), QSize(514, 168));
   QCOMPARE(form.minimumSize(), QSize(514, 168));
   QCOMPARE(form.maximumSize(), QSize(514, 168));
@@ -722,6 +728,102 @@ void TMainWindowTest::droppingAFileSetsThePath() {
   QMimeData text;
   text.setText(QStringLiteral("/not/a/drop"));
   QVERIFY(!DroppedPath(&text));
+}
+
+void TMainWindowTest::commandLineAnswers_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<bool>("answered");
+  QTest::addColumn<QString>("start");
+
+  const QString version = QStringLiteral("popuran " POPURAN_VERSION "\n");
+  QTest::newRow("version") << QStringList{"--version"} << true << version;
+  QTest::newRow("help") << QStringList{"--help"} << true << "usage: popuran [--help | --version]\n";
+  QTest::newRow("short help") << QStringList{"-h"} << true << "usage: popuran";
+  // Anything else opens the window, as it always did; Qt takes its own options.
+  QTest::newRow("nothing") << QStringList{} << false << QString();
+  QTest::newRow("a Qt option") << QStringList{"-display", ":1"} << false << QString();
+  QTest::newRow("version and more") << QStringList{"--version", "x"} << false << QString();
+  QTest::newRow("a file") << QStringList{"TH2Data.000"} << false << QString();
+}
+
+void TMainWindowTest::commandLineAnswers() {
+  QFETCH(QStringList, args);
+  QFETCH(bool, answered);
+  QFETCH(QString, start);
+  std::vector<std::string> arguments;
+  for (const QString& arg : args) arguments.push_back(arg.toStdString());
+
+  const std::optional<std::string> answer = CommandLineAnswer(arguments);
+  QCOMPARE(answer.has_value(), answered);
+  if (!answer) return;
+  QVERIFY2(QString::fromStdString(*answer).startsWith(start), answer->c_str());
+  QVERIFY(answer->back() == '\n');
+}
+
+void TMainWindowTest::qtTextsFollowTheLanguage_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("dialogTitle");
+  QTest::addColumn<QString>("cancel");
+
+  QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan) << Utf8("開く")
+                            << Utf8("キャンセル");
+  QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                           << QStringLiteral("Open") << QStringLiteral("Cancel");
+}
+
+void TMainWindowTest::qtTextsFollowTheLanguage() {
+  QFETCH(QLocale, locale);
+  QFETCH(QString, dialogTitle);
+  QFETCH(QString, cancel);
+
+  std::unique_ptr<QTranslator> translator = QtTranslator(locale);
+  if (locale.language() == QLocale::Japanese && translator == nullptr) {
+    QSKIP("Qt's Japanese translations are not installed (Debian: qt6-translations-l10n)");
+  }
+  if (translator != nullptr) QCoreApplication::installTranslator(translator.get());
+
+  QFileDialog fileDialog;
+  ConfigureFileDialog(fileDialog, TOpenDialog());
+  QCOMPARE(fileDialog.windowTitle(), dialogTitle);
+  QMessageBox box;
+  ConfigureMessageBox(box, QStringLiteral("text"), Utf8(kMessageCaption), MB_OKCANCEL);
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
+
+  if (translator != nullptr) QCoreApplication::removeTranslator(translator.get());
+}
+
+void TMainWindowTest::desktopIconsAreTheWindowsIcon_data() {
+  QTest::addColumn<int>("size");
+  for (const int size : {16, 32, 48, 64, 128, 256}) QTest::addRow("%d", size) << size;
+}
+
+void TMainWindowTest::desktopIconsAreTheWindowsIcon() {
+#ifndef POPURAN_ICONS
+  QSKIP("the desktop's icons are not made in this build (no Python 3)");
+#else
+  QFETCH(int, size);
+  const QImage icon = QImage(QStringLiteral(POPURAN_ICONS).arg(size));
+  QCOMPARE(icon.size(), QSize(size, size));
+  const QImage source =
+      ApplicationIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage picture = icon.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      // The source pixels this pixel covers.
+      const int from = 32 * x / size, to = (32 * (x + 1) - 1) / size;
+      const int top = 32 * y / size, bottom = (32 * (y + 1) - 1) / size;
+      bool anyOpaque = false;
+      for (int v = top; v <= bottom; ++v) {
+        for (int u = from; u <= to; ++u) anyOpaque |= qAlpha(source.pixel(u, v)) != 0;
+      }
+      const QRgb pixel = picture.pixel(x, y);
+      QVERIFY2(anyOpaque == (qAlpha(pixel) != 0),
+               qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+      // Whole enlargements keep every pixel's colour.
+      if (size % 32 == 0) QCOMPARE(pixel, source.pixel(from, top));
+    }
+  }
+#endif
 }
 
 int main(int argc, char** argv) {
