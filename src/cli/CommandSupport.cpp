@@ -188,7 +188,8 @@ void DefineConvertCommand(CLI::App& app, TConvertOptions& options) {
   launch->excludes(noLaunch);
   app.add_option("--work-dir", options.WorkDir,
                  "folder for the intermediate files, made when missing\n"
-                 "(default: the program's folder, or a cache folder when it cannot be written)")
+                 "(default: the program's folder, or a cache folder when it cannot be written\n"
+                 "or is a bin folder)")
       ->type_name("DIR")
       ->check(kNotEmpty);
   app.add_option("INDEX_FILE", options.IndexFile, "the archive's index file (TH2Data.000)")

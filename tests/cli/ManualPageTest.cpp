@@ -112,7 +112,7 @@ TEST(ManualPage, ListsEveryExitStatusAndNamesTheRelease) {
                       "\" \"User Commands\"\n"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find(".SH NAME\npopuran\\-cli \\- makes a character set"), std::string::npos);
+  EXPECT_NE(page.find(".SH NAME\npopuran\\-cli \\- makes character sets"), std::string::npos);
 }
 
 TEST(ManualPage, TextsThatLookLikeRoffStayText) {
