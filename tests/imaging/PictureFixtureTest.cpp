@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imaging/PictureReader.h"
+#include "imaging/PictureReading.h"
 #include "support/Sha256.h"
 #include "support/TempDir.h"
 
@@ -32,17 +33,11 @@ struct TRead {
   Bytes Rgba;  // top row first
 };
 
-// Every row, as a caller reads them; one row more is refused.
+// Every row, as a caller reads them, as bytes R, G, B, A.
 TRead ReadAll(const std::string& path) {
-  const auto reader = OpenPicture(path);
-  TRead read{reader->Info(), {}};
-  const auto width = static_cast<std::size_t>(read.Info.Width);
-  std::vector<TRgba> row(width);
-  for (std::int32_t y = 0; y < read.Info.Height; ++y) {
-    reader->ReadRow(row);
-    for (const TRgba& p : row) read.Rgba.insert(read.Rgba.end(), {p.R, p.G, p.B, p.A});
-  }
-  EXPECT_THROW(reader->ReadRow(row), TPictureError);
+  const test::TReadPicture picture = test::ReadAll(path);
+  TRead read{picture.Info, {}};
+  for (const TRgba& p : picture.Pixels) read.Rgba.insert(read.Rgba.end(), {p.R, p.G, p.B, p.A});
   return read;
 }
 
@@ -320,14 +315,7 @@ TEST(PictureFixture, DamagedFilesAreRefusedAlikeOnEveryBuild) {
     SCOPED_TRACE(c.Name);
     const std::string path = folder / "picture";
     test::WriteBytes(path, c.Make());
-    try {
-      ReadAll(path);
-      ADD_FAILURE() << "read without an error";
-    } catch (const TPictureError& error) {
-      const std::string text = error.what();
-      EXPECT_EQ(text.rfind(path + ": ", 0), 0u) << text;
-      EXPECT_NE(text.find(c.Says), std::string::npos) << text;
-    }
+    test::ExpectRefused(path, {c.Says});
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "imaging/BmpFiles.h"
 #include "imaging/PictureReader.h"
+#include "imaging/PictureReading.h"
 #include "support/TempDir.h"
 
 #ifdef POPURAN_TEST_PNG
@@ -37,28 +38,10 @@ using test::Bytes;
 using test::MakeBmp;
 using test::Put16;
 using test::Put32;
+using test::ReadAll;
+using test::TReadPicture;
 using test::TBmpFile;
 using test::TTempDir;
-
-struct TReadPicture {
-  TPictureInfo Info;
-  std::vector<TRgba> Pixels;  // top row first
-};
-
-// Opens the file and reads every row, as a caller would.
-TReadPicture ReadAll(const std::string& path) {
-  const auto reader = OpenPicture(path);
-  TReadPicture result{reader->Info(), {}};
-  const auto width = static_cast<std::size_t>(result.Info.Width);
-  result.Pixels.resize(width * static_cast<std::size_t>(result.Info.Height));
-  for (std::int32_t y = 0; y < result.Info.Height; ++y) {
-    reader->ReadRow(std::span<TRgba>(result.Pixels.data() + width * y, width));
-  }
-  // One row more than the picture has is the caller's error, and says so.
-  std::vector<TRgba> extra(width);
-  EXPECT_THROW(reader->ReadRow(extra), TPictureError);
-  return result;
-}
 
 constexpr TRgba kRed{255, 0, 0, 255};
 constexpr TRgba kGreen{0, 255, 0, 255};
@@ -589,14 +572,7 @@ TEST(PictureReader, RefusesDamagedAndAbsurdFilesNamingTheFileAndWhatIsAccepted) 
     SCOPED_TRACE(c.Name);
     const std::string path = folder / "picture";
     test::WriteBytes(path, c.Make());
-    try {
-      ReadAll(path);
-      ADD_FAILURE() << "read without an error";
-    } catch (const TPictureError& error) {
-      const std::string text = error.what();
-      EXPECT_EQ(text.rfind(path + ": ", 0), 0u) << text;
-      for (const auto& part : c.Says) EXPECT_NE(text.find(part), std::string::npos) << text;
-    }
+    test::ExpectRefused(path, c.Says);
   }
 }
 
