@@ -47,10 +47,5 @@ SCRIPT
 popuran_cmd="$cli convert --yes --no-launch --work-dir $work/popuran-work $work/demo/TH2Data.000 $work/demo/Kobitone/Kobitone.exe"
 imagemagick_cmd="sh $work/imagemagick.sh"
 
-# One run of each first, so that a broken pipeline fails here and not inside the timing.
-$popuran_cmd >/dev/null
-$imagemagick_cmd
-for f in 001.BMP 002.BMP 003.BMP 000.NAD; do [ -s "$work/demo/Kobitone/B/$f" ]; done
-for f in 001.BMP 002.BMP 003.BMP 000.bmp; do [ -s "$work/imagemagick/$f" ]; done
-
-compare_times "popuran convert (whole process)" "$popuran_cmd" "$imagemagick_cmd"
+compare_times "popuran convert (whole process)" "$popuran_cmd" "$imagemagick_cmd" \
+  "$work/demo/Kobitone/B" "$work/imagemagick"

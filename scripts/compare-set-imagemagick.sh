@@ -44,10 +44,5 @@ SCRIPT
 popuran_cmd="$cli set $in/pose1.png $in/pose2.png $in/pose3.png $in/pose4.png $work/popuran"
 imagemagick_cmd="bash $work/imagemagick.sh"
 
-# One run of each first, so that a broken pipeline fails here and not inside the timing.
-$popuran_cmd >/dev/null
-$imagemagick_cmd
-for f in 001.BMP 002.BMP 003.BMP 000.NAD; do [ -s "$work/popuran/$f" ]; done
-for f in 001.BMP 002.BMP 003.BMP 000.bmp; do [ -s "$work/imagemagick/$f" ]; done
-
-compare_times "popuran set (whole process)" "$popuran_cmd" "$imagemagick_cmd"
+compare_times "popuran set (whole process)" "$popuran_cmd" "$imagemagick_cmd" \
+  "$work/popuran" "$work/imagemagick"

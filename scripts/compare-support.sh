@@ -33,10 +33,17 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-# compare_times POPURAN_LABEL POPURAN_COMMAND IMAGEMAGICK_COMMAND: one hyperfine run of both,
-# with the machine and its load, then both medians and their ratio.
+# compare_times POPURAN_LABEL POPURAN_COMMAND IMAGEMAGICK_COMMAND POPURAN_OUT IMAGEMAGICK_OUT:
+# one run of each first, so that a broken pipeline fails here and not inside the timing (each
+# must have written its four files into its folder), then one hyperfine run of both, with the
+# machine and its load, then both medians and their ratio.
 compare_times() {
-  local label=$1 popuran_cmd=$2 imagemagick_cmd=$3
+  local label=$1 popuran_cmd=$2 imagemagick_cmd=$3 popuran_out=$4 imagemagick_out=$5 f
+  $popuran_cmd >/dev/null
+  $imagemagick_cmd
+  for f in 001.BMP 002.BMP 003.BMP 000.NAD; do [ -s "$popuran_out/$f" ]; done
+  for f in 001.BMP 002.BMP 003.BMP 000.bmp; do [ -s "$imagemagick_out/$f" ]; done
+
   echo "# $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores;$(lscpu | sed -n 's/^Model name: *//p' | head -n 1 | sed 's/^/ /'); load before:$(cut -d' ' -f1-3 /proc/loadavg | sed 's/^/ /')"
   hyperfine -N --style basic --warmup "$warmup" --runs "$runs" --export-json "$work/times.json" \
     -n popuran "$popuran_cmd" -n imagemagick "$imagemagick_cmd"

@@ -1,24 +1,16 @@
 #!/usr/bin/env bash
 # Peak resident memory of popuran-cli nad and set on 8000 x 6000 PNG pictures, one with a
 # transparent background and one on white (which keeps a bit per pixel for the background's
-# flood), measured with /usr/bin/time -v. Builds in build/bench, as scripts/bench.sh does.
+# flood), measured with /usr/bin/time -v. Builds in build/bench, as scripts/bench.sh does
+# (scripts/compare-support.sh).
 #
 # Environment: WORK, a folder to work in (default: a new one under TMPDIR, removed afterwards).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/bench
 [ -x /usr/bin/time ] || { echo "measure-picture-memory.sh: please install time" >&2; exit 1; }
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOPURAN_BENCH=ON \
-  -DPOPURAN_TESTS=OFF -DPOPURAN_QT=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target popuran-cli >/dev/null
-cli=$build/src/cli/popuran-cli
-if [ -n "${WORK:-}" ]; then
-  work=$WORK
-  mkdir -p "$work"
-else
-  work=$(mktemp -d "${TMPDIR:-/tmp}/popuran-memory-XXXXXX")
-  trap 'rm -rf "$work"' EXIT
-fi
+compare_targets=()
+# The Release build and the work folder of the comparisons.
+# shellcheck source=scripts/compare-support.sh
+source "$(dirname "$0")/compare-support.sh"
 
 python3 "$root/scripts/make-large-png.py" 8000 6000 "$work/transparent.png"
 python3 "$root/scripts/make-large-png.py" 8000 6000 "$work/white.png" opaque
