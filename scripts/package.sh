@@ -15,6 +15,18 @@ root=$PWD
 jobs=${JOBS:-$(nproc)}
 mkdir -p dist
 
+# package GENERATOR BUILD_DIR EXTENSION: builds the configured BUILD_DIR, lays it out with CPack's
+# GENERATOR and copies the package into dist/; prints its path there.
+package() {
+  local generator=$1 build=$2 extension=$3 made
+  cmake --build "$build" -j "$jobs" >&2
+  (cd "$build" && cpack -G "$generator" -B "$root/$build/cpack" >/dev/null)
+  made=$(find "$build/cpack" -maxdepth 1 -name "*.$extension" -print -quit)
+  [[ -n $made ]] || { echo "package.sh: cpack wrote no .$extension" >&2; exit 1; }
+  cp "$made" dist/
+  echo "dist/$(basename "$made")"
+}
+
 echo "== Debian package"
 deb_build=build/package-deb
 # Debian's own flags for a package: stack protector, fortified functions, read-only relocations.
@@ -24,28 +36,20 @@ CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   cmake -S . -B "$deb_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DPOPURAN_TESTS=OFF -DPOPURAN_DEBIAN_LAYOUT=ON -DPOPURAN_STATIC_CLI=OFF \
   -DCMAKE_STRIP="$root/packaging/debian-strip.sh" >/dev/null
-cmake --build "$deb_build" -j "$jobs"
-(cd "$deb_build" && cpack -G DEB -B "$root/$deb_build/cpack" >/dev/null)
-deb=$(find "$deb_build/cpack" -maxdepth 1 -name '*.deb' -print -quit)
-[[ -n $deb ]] || { echo "package.sh: cpack wrote no .deb" >&2; exit 1; }
-cp "$deb" dist/
+deb=$(package DEB "$deb_build" deb)
 
 echo "== Windows zip"
 win_build=build/windows
 cmake -S . -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win_build" -j "$jobs"
-(cd "$win_build" && cpack -G ZIP -B "$root/$win_build/cpack" >/dev/null)
-zip=$(find "$win_build/cpack" -maxdepth 1 -name '*.zip' -print -quit)
-[[ -n $zip ]] || { echo "package.sh: cpack wrote no .zip" >&2; exit 1; }
-cp "$zip" dist/
+zip=$(package ZIP "$win_build" zip)
 
 echo "== dist"
-for package in "dist/$(basename "$deb")" "dist/$(basename "$zip")"; do
-  echo "$package ($(stat -c %s "$package") bytes)"
+for made in "$deb" "$zip"; do
+  echo "$made ($(stat -c %s "$made") bytes)"
 done
 echo "-- $(basename "$deb"):"
-dpkg-deb --info "dist/$(basename "$deb")" | sed -n '/Package:/,$p'
-dpkg-deb --contents "dist/$(basename "$deb")" | awk '{print $1, $6}'
+dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --contents "$deb" | awk '{print $1, $6}'
 echo "-- $(basename "$zip"):"
-unzip -l "dist/$(basename "$zip")"
+unzip -l "$zip"
