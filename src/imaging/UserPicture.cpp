@@ -246,9 +246,13 @@ TBitmap ScaleSquareOf(const TRowSource& rows, const TPictureInfo& info, const TS
     const TCover destRows = CoverOf(y, s, side);
     for (std::int32_t j = 0; j < side; ++j) {
       const TCover& columns = sourceColumns[static_cast<std::size_t>(j)];
-      const auto from = figure.begin() + columns.First;
-      const auto to = figure.begin() + columns.Last + 1;
-      if (std::find(from, to, std::uint8_t{1}) == to) continue;
+      // Only the picture's own columns can be figure: a square far wider than the picture is
+      // not searched.
+      const std::int32_t first = std::max(columns.First, x0);
+      const std::int32_t last = std::min(columns.Last + 1, x1);
+      if (first >= last) continue;
+      const auto to = figure.begin() + last;
+      if (std::find(figure.begin() + first, to, std::uint8_t{1}) == to) continue;
       for (std::int32_t l = destRows.First; l <= destRows.Last; ++l) {
         reached[static_cast<std::size_t>(l) * side + j] = 1;
       }
