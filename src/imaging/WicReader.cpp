@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "imaging/PictureReader.h"
+#include "platform/Bytes.h"
 #include "platform/Com.h"
 #include "platform/Stream.h"
 #include "platform/Utf16.h"
@@ -57,13 +58,6 @@ std::string DecoderFailure(HRESULT result) {
   std::snprintf(text, sizeof text, "the decoder fails with error 0x%08lX",
                 static_cast<unsigned long>(result));
   return text;
-}
-
-std::uint32_t GetBig32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-std::uint16_t GetBig16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
 
 // The CRC of PNG chunks (zlib's).
@@ -131,8 +125,8 @@ bool ValidDepth(int colour, int depth) {
 
 void ReadHeaderChunk(const std::string& path, const std::uint8_t* d, TPngHeader& header) {
   const auto damaged = [&](const std::string& why) { Damaged(path, TPictureFormat::Png, why); };
-  header.Width = GetBig32(d);
-  header.Height = GetBig32(d + 4);
+  header.Width = GetBigU32(d);
+  header.Height = GetBigU32(d + 4);
   header.Depth = d[8];
   header.Colour = d[9];
   if (header.Width == 0 || header.Height == 0 || header.Width > 0x7FFFFFFFu ||
@@ -162,7 +156,7 @@ bool ReadTransparencyChunk(const std::uint8_t* d, std::uint32_t length, TPngHead
                              : header.Depth == 8 ? 0xFFu
                                                  : (1u << header.Depth) - 1;
   for (std::uint32_t i = 0; i < 3; ++i) {
-    header.Key[i] = GetBig16(d + 2 * (samples == 1 ? 0 : i)) & mask;
+    header.Key[i] = GetBigU16(d + 2 * (samples == 1 ? 0 : i)) & mask;
   }
   header.HasKey = true;
   return true;
@@ -186,7 +180,7 @@ TPngHeader ReadPngHeader(const std::string& path) {
     if (stream.Size() < position + 12) damaged("the file ends too early");
     stream.Seek(position);
     stream.ReadBuffer(head, 8);
-    const std::uint32_t length = GetBig32(head);
+    const std::uint32_t length = GetBigU32(head);
     const std::string type(reinterpret_cast<const char*>(head + 4), 4);
     if (length > 0x7FFFFFFFu) damaged(type + ": the chunk's length is out of range");
     if (stream.Size() < position + 12 + length) damaged("the file ends too early");
@@ -211,7 +205,7 @@ TPngHeader ReadPngHeader(const std::string& path) {
     data.resize(std::size_t{length} + 4);
     stream.ReadBuffer(data.data(), data.size());
     const std::uint32_t crc = ~Crc32(data.data(), length, Crc32(head + 4, 4));
-    if (crc != GetBig32(data.data() + length)) {
+    if (crc != GetBigU32(data.data() + length)) {
       if (type == "tRNS") continue;
       damaged(type + ": CRC error");
     }

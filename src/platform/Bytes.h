@@ -1,4 +1,5 @@
-// Little-endian numbers in byte buffers.
+// Numbers in byte buffers: little-endian, as in bitmap files and the archive, and big-endian,
+// as in PNG files.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,14 @@ inline std::uint32_t GetU32(const std::uint8_t* p) {
 }
 inline std::int32_t GetI32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(GetU32(p));
+}
+
+inline std::uint16_t GetBigU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+inline std::uint32_t GetBigU32(const std::uint8_t* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+         (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
 inline void PutU16(std::uint8_t* p, std::uint16_t v) {
