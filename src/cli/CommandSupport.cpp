@@ -8,6 +8,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "imaging/PictureReader.h"
+#include "imaging/UserPicture.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 
@@ -230,7 +231,7 @@ void DefineSetCommand(CLI::App& app, TSetOptions& options) {
                  "background, in each of red, green and blue: 0 to 255 (default 0; JPEG\n"
                  "pictures need more). Pictures with transparent pixels use those instead.")
       ->type_name("N")
-      ->check(CLI::Range(0, 255).description(""));
+      ->check(CLI::Range(0, kMaxTolerance).description(""));
   app.add_flag("--centre-crop", options.CentreCrop,
                "take the largest square in the middle of each picture, not the square\n"
                "around the figure");
