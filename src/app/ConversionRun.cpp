@@ -39,7 +39,9 @@ void TConversionRun::FormCreate() {
 }
 
 TRunOutcome TConversionRun::ExecClick(TUserInterface& ui) {
-  FIndexFile = ui.SourceText();
+  // A path pasted with the quotes that a copied path brings names the file without them.
+  const auto dest = [&ui] { return UnquotedPath(ui.DestText()); };
+  FIndexFile = UnquotedPath(ui.SourceText());
   if (!FileExists(FIndexFile)) {
     ui.MessageBox(kIndexNotFoundText, kMessageCaption, MB_OK | MB_ICONWARNING);
     return TRunOutcome::IndexNotFound;
@@ -49,11 +51,11 @@ TRunOutcome TConversionRun::ExecClick(TUserInterface& ui) {
     ui.MessageBox(kDataNotFoundText, kMessageCaption, MB_OK | MB_ICONWARNING);
     return TRunOutcome::DataNotFound;
   }
-  if (!FileExists(ui.DestText())) {
+  if (!FileExists(dest())) {
     ui.MessageBox(kExecutableNotFoundText, kMessageCaption, MB_OK | MB_ICONWARNING);
     return TRunOutcome::ExecutableNotFound;
   }
-  FOutDir = OutputDirFor(ui.DestText());
+  FOutDir = OutputDirFor(dest());
   if (ui.MessageBox(ConfirmationText(), kMessageCaption, MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
     return TRunOutcome::Cancelled;
   }
@@ -62,7 +64,7 @@ TRunOutcome TConversionRun::ExecClick(TUserInterface& ui) {
     case 0:
       if (ui.MessageBox(kCompletedText, kMessageCaption, MB_OKCANCEL | MB_ICONINFORMATION) ==
           IDOK) {
-        ui.StartProgram(ui.DestText());
+        ui.StartProgram(dest());
       }
       ui.CloseWindow();
       return TRunOutcome::Completed;
@@ -113,7 +115,12 @@ std::int32_t TConversionRun::MakeCharacter() {
   }
   if (!FMissingEntries.empty()) return 2;
   FPlace = {{}, FOutDir};
-  FOutputs.Commit();
+  try {
+    FOutputs.Commit();
+  } catch (const TCreateError& error) {
+    FPlace.File = error.Path();  // the file that could not be replaced, not the whole folder
+    throw;
+  }
   return 0;
 }
 

@@ -16,9 +16,14 @@ namespace popuran::cli {
 
 namespace {
 
-// An empty name would name no file; it is refused like any other misuse.
-const CLI::Validator kNotEmpty(
-    [](std::string& value) { return value.empty() ? std::string("the name is empty") : ""; }, "");
+// A file or folder name as typed or pasted: the quotes of a copied path are dropped, and an
+// empty name, which would name no file, is refused like any other misuse.
+const CLI::Validator kPathName(
+    [](std::string& value) {
+      value = UnquotedPath(value);
+      return value.empty() ? std::string("the name is empty") : "";
+    },
+    "");
 
 std::string CommandName(const CLI::App& app) {
   const std::string program = kProgramName;
@@ -172,6 +177,9 @@ std::optional<int> ParseCommandLine(CLI::App& app, const TArguments& args, std::
 int ReportFailure(const std::exception& error, std::ostream& err) {
   err << ErrorReportText(error.what()) << '\n';
   if (dynamic_cast<const TPictureError*>(&error) != nullptr) err << kAcceptedPicturesText << '\n';
+  if (const auto* create = dynamic_cast<const TCreateError*>(&error); create && create->InUse()) {
+    err << "  file " << create->Path() << ": " << kInUseNote << '\n';
+  }
   return kExitError;
 }
 
@@ -192,20 +200,20 @@ void DefineConvertCommand(CLI::App& app, TConvertOptions& options) {
                  "(default: the program's folder, or a cache folder when it cannot be written\n"
                  "or is a bin folder)")
       ->type_name("DIR")
-      ->check(kNotEmpty);
+      ->transform(kPathName);
   app.add_option("INDEX_FILE", options.IndexFile, "the archive's index file (TH2Data.000)")
       ->required()
-      ->check(kNotEmpty);
+      ->transform(kPathName);
   app.add_option("COMPANION_EXE", options.CompanionExe, "the companion program's executable")
       ->required()
-      ->check(kNotEmpty);
+      ->transform(kPathName);
 }
 
 void DefineDemoCommand(CLI::App& app, TDemoOptions& options) {
   app.name("demo");
   app.description("Writes a synthetic archive into DIR and converts it.");
   app.add_option("DIR", options.Dir, "the folder to write into (default: ./popuran-demo)")
-      ->check(kNotEmpty);
+      ->transform(kPathName);
 }
 
 void DefineNadCommand(CLI::App& app, TNadOptions& options) {
@@ -213,10 +221,10 @@ void DefineNadCommand(CLI::App& app, TNadOptions& options) {
   app.description(
       "Writes a character file from a picture (PNG, JPEG or BMP) as it is: its largest centred\n"
       "square, scaled to 200x200.");
-  app.add_option("PICTURE", options.Picture, "the picture")->required()->check(kNotEmpty);
+  app.add_option("PICTURE", options.Picture, "the picture")->required()->transform(kPathName);
   app.add_option("OUT.NAD", options.Output, "the character file to write")
       ->required()
-      ->check(kNotEmpty);
+      ->transform(kPathName);
 }
 
 void DefineSetCommand(CLI::App& app, TSetOptions& options) {
@@ -235,24 +243,30 @@ void DefineSetCommand(CLI::App& app, TSetOptions& options) {
   app.add_flag("--centre-crop", options.CentreCrop,
                "take the largest square in the middle of each picture, not the square\n"
                "around the figure");
-  app.add_option("POSE1", options.Pose1, "the picture for 001.BMP")->required()->check(kNotEmpty);
-  app.add_option("POSE2", options.Pose2, "the picture for 002.BMP")->required()->check(kNotEmpty);
-  app.add_option("POSE3", options.Pose3, "the picture for 003.BMP")->required()->check(kNotEmpty);
+  app.add_option("POSE1", options.Pose1, "the picture for 001.BMP")
+      ->required()
+      ->transform(kPathName);
+  app.add_option("POSE2", options.Pose2, "the picture for 002.BMP")
+      ->required()
+      ->transform(kPathName);
+  app.add_option("POSE3", options.Pose3, "the picture for 003.BMP")
+      ->required()
+      ->transform(kPathName);
   app.add_option("CHARACTER", options.Character, "the picture for 000.NAD")
       ->required()
-      ->check(kNotEmpty);
+      ->transform(kPathName);
   app.add_option("OUT_FOLDER", options.Folder, "where the set goes (the companion's B folder)")
       ->required()
-      ->check(kNotEmpty);
+      ->transform(kPathName);
 }
 
 void DefineInspectCommand(CLI::App& app, TInspectOptions& options) {
   app.name("inspect");
   app.description("Checks a character file; the status is 0 when it is sound.");
-  app.add_option("FILE", options.File, "the character file")->required()->check(kNotEmpty);
+  app.add_option("FILE", options.File, "the character file")->required()->transform(kPathName);
   app.add_option("--extract", options.Extract, "write its picture as a bitmap file")
       ->type_name("OUT.bmp")
-      ->check(kNotEmpty);
+      ->transform(kPathName);
 }
 
 void DefinePreviewCommand(CLI::App& app, TPreviewOptions& options) {
@@ -260,8 +274,10 @@ void DefinePreviewCommand(CLI::App& app, TPreviewOptions& options) {
   app.description("Writes a contact sheet of a character set as a PNG picture.");
   app.add_option("B_FOLDER", options.Folder, "the folder with 001.BMP, 002.BMP, 003.BMP, 000.NAD")
       ->required()
-      ->check(kNotEmpty);
-  app.add_option("OUT.png", options.Output, "the PNG file to write")->required()->check(kNotEmpty);
+      ->transform(kPathName);
+  app.add_option("OUT.png", options.Output, "the PNG file to write")
+      ->required()
+      ->transform(kPathName);
 }
 
 bool InputIsMissing(const std::string& path, std::ostream& err) {

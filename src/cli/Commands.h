@@ -54,8 +54,11 @@ inline constexpr const char* kAcceptedPicturesText =
     "  accepted: PNG (any kind), JPEG (baseline or progressive), BMP (1, 4, 8, 16, 24 or 32 bits, "
     "RLE4, RLE8)";
 
+// What a detail line adds about a file that another program holds open.
+inline constexpr const char* kInUseNote = "in use by another program";
+
 // Reports an error that ended a command on err, with the pictures that can be read after a
-// picture that could not be, and returns kExitError.
+// picture that could not be, or the file that another program holds, and returns kExitError.
 int ReportFailure(const std::exception& error, std::ostream& err);
 
 // The whole program: args are the arguments after its name, the first of them the command.

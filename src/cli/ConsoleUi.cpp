@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/ConversionRun.h"
+#include "cli/CommandLine.h"
 #include "platform/Launch.h"
 
 namespace popuran::cli {
@@ -102,7 +103,13 @@ int TConsoleUi::Ask() {
 
 void TConsoleUi::StartProgram(const std::string& executablePath) {
   FStarted = executablePath;
-  if (FStartsPrograms) popuran::StartProgram(executablePath);
+  // The window says nothing when the companion does not start; a console can say it without
+  // getting in the way, and the run itself has still done its work.
+  if (FStartsPrograms && !popuran::StartProgram(executablePath)) {
+    FErr << kProgramName << ": warning: the companion program " << executablePath
+         << " could not be started\n"
+         << std::flush;
+  }
 }
 
 }  // namespace popuran::cli

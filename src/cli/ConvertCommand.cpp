@@ -66,7 +66,11 @@ int RunConvertCommand(const TArguments& args, std::istream& in, std::ostream& ou
     const TRunPlace& place = run.Place();
     err << "  ";
     if (!place.Entry.empty()) err << "entry " << place.Entry << ", ";
-    err << "file " << place.File << '\n';
+    err << "file " << place.File;
+    if (const auto* create = dynamic_cast<const TCreateError*>(&error); create && create->InUse()) {
+      err << " (" << kInUseNote << ")";
+    }
+    err << '\n';
   }
   return kExitError;
 }

@@ -125,6 +125,7 @@ int RunPreviewCommand(const TArguments& args, std::ostream& out, std::ostream& e
     err << "popuran-cli preview: " << ErrorReportText(error.what()) << '\n';
     return kExitError;
   }
+  out << "preview: " << options.Output << '\n';
   return kExitOk;
 }
 

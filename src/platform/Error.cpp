@@ -11,8 +11,8 @@ std::string FormatText(const std::string& format, const std::string& argument) {
 
 TOpenError::TOpenError(const std::string& path) : TError(FormatText(kOpenErrorFormat, path)) {}
 
-TCreateError::TCreateError(const std::string& path)
-    : TError(FormatText(kCreateErrorFormat, path)) {}
+TCreateError::TCreateError(const std::string& path, bool inUse)
+    : TError(FormatText(kCreateErrorFormat, path)), FPath(path), FInUse(inUse) {}
 
 namespace {
 std::string BaseName(const char* file) {

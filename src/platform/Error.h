@@ -41,10 +41,17 @@ class TOpenError : public TError {
   explicit TOpenError(const std::string& path);
 };
 
-// A file could not be created or replaced.
+// A file could not be created or replaced. InUse: another program holds the file that was to be
+// replaced, so that it cannot be moved or removed.
 class TCreateError : public TError {
  public:
-  explicit TCreateError(const std::string& path);
+  explicit TCreateError(const std::string& path, bool inUse = false);
+  const std::string& Path() const noexcept { return FPath; }
+  bool InUse() const noexcept { return FInUse; }
+
+ private:
+  std::string FPath;
+  bool FInUse;
 };
 
 // The bitmap loader rejected a file.

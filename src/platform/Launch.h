@@ -5,10 +5,11 @@
 
 namespace popuran {
 
-// Starts the program detached, without arguments, in the current folder. Elsewhere than on
-// Windows, a Windows executable (a file that begins with "MZ") is started through wine when wine
-// is on PATH. Whether it started is not reported.
-void StartProgram(const std::string& executablePath);
+// Starts the program detached, without arguments, with its own folder as the working folder,
+// as the desktop starts a program from its icon: a program that reads its files relative to the
+// working folder finds them. Elsewhere than on Windows, a Windows executable (a file that begins
+// with "MZ") is started through wine when wine is on PATH. False when it could not be started.
+bool StartProgram(const std::string& executablePath);
 
 // The full path of a program found on PATH, or "".
 std::string FindOnPath(const std::string& name);

@@ -1,11 +1,12 @@
 // Starting a program on Windows: CreateProcessW on the quoted path, like a command typed at
-// the Run box, in this process's current folder.
+// the Run box, in the program's own folder.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/Launch.h"
+#include "platform/Paths.h"
 #include "platform/Utf16.h"
 
 namespace popuran {
@@ -23,21 +24,23 @@ std::string FindOnPath(const std::string& name) {
   return "";
 }
 
-void StartProgram(const std::string& executablePath) {
+bool StartProgram(const std::string& executablePath) {
   // The command line is the path in double quotes, nothing else; CreateProcessW may write into
   // its buffer, so it is a copy of our own.
   std::wstring commandLine = L"\"" + Utf8ToWide(executablePath) + L"\"";
+  const std::wstring folder = Utf8ToWide(ExtractFileDir(AbsolutePath(executablePath)));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    return;  // not reported: the tool ends all the same
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &process)) {
+    return false;
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
+  return true;
 }
 
 }  // namespace popuran

@@ -14,6 +14,15 @@ std::string JoinPath(const std::string& folder, const std::string& name, TPathFl
   return folder + separator + name;
 }
 
+std::string UnquotedPath(const std::string& typed) {
+  const auto first = typed.find_first_not_of(" \t");
+  const auto last = typed.find_last_not_of(" \t");
+  if (first == std::string::npos || last - first < 1 || typed[first] != '"' || typed[last] != '"') {
+    return typed;
+  }
+  return typed.substr(first + 1, last - first - 1);
+}
+
 namespace {
 bool IsDelimiter(char c, TPathFlavour flavour) {
   return flavour == TPathFlavour::Windows ? (c == '\\' || c == ':') : c == '/';

@@ -22,6 +22,12 @@ char PathSeparator(TPathFlavour flavour = kNativeFlavour);
 std::string JoinPath(const std::string& folder, const std::string& name,
                      TPathFlavour flavour = kNativeFlavour);
 
+// A path as typed or pasted: without the double quotes around it that a copied path brings
+// ("C:\Games\TH2Data.000", as a file manager's "copy as path" gives it), and without the blanks
+// outside them. A double quote cannot be part of a Windows file name. Anything else is kept as
+// it is.
+std::string UnquotedPath(const std::string& typed);
+
 // Replaces the extension (from the last "." that stands after the last separator or drive
 // colon) with ext, or appends ext when there is none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext,

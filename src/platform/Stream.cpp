@@ -100,23 +100,41 @@ void TStagedSet::Stage(const std::string& path, std::span<const std::uint8_t> by
 
 void TStagedSet::Commit() {
   FlushStagedFiles(FFiles);
-  std::vector<std::string> folders;
-  // Each file leaves the set as soon as it is moved, so a failed move leaves only the files
-  // still waiting to be removed by Discard.
-  while (!FFiles.empty()) {
-    TStagedFile file = std::move(FFiles.front());
-    FFiles.erase(FFiles.begin());
-    try {
-      MoveStagedFile(file);
-    } catch (...) {
-      Discard();
-      throw;
+  // Every older file is moved out of the way before any new one moves in: a file that another
+  // program holds refuses the move while nothing has changed yet, so the set is never left half
+  // new and half old.
+  struct TAside {
+    std::string Path;
+    std::string Aside;
+  };
+  std::vector<TAside> asides;
+  std::size_t moved = 0;
+  const auto undo = [&]() noexcept {
+    for (std::size_t i = 0; i < moved; ++i) RemoveFile(FFiles[i].Path);
+    for (auto a = asides.rbegin(); a != asides.rend(); ++a) PutBack(a->Aside, a->Path);
+    Discard();
+  };
+  try {
+    for (const TStagedFile& file : FFiles) {
+      std::string aside = MoveAside(file.Path);
+      if (!aside.empty()) asides.push_back({file.Path, std::move(aside)});
     }
+    for (; moved < FFiles.size(); ++moved) MoveStagedFile(FFiles[moved]);
+  } catch (...) {
+    undo();
+    throw;
+  }
+  std::vector<std::string> folders;
+  for (const TStagedFile& file : FFiles) {
     std::string folder = ExtractFileDir(file.Path);
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
       folders.push_back(std::move(folder));
     }
   }
+  FFiles.clear();
+  // The older files are no longer anybody's; one that another program still reads goes when it
+  // lets go of it.
+  for (const TAside& a : asides) RemoveFile(a.Aside);
   for (const std::string& folder : folders) SyncFolder(folder);
 }
 

@@ -108,6 +108,17 @@ void MoveStagedFile(TStagedFile& file);
 // Closes and removes the temporary file; never fails.
 void DiscardStagedFile(TStagedFile& file) noexcept;
 
+// Moves the file at path to a new name beside it, so that a new file can take its name, and
+// returns that name; "" when nothing is there. Another program may hold the file for a moment (a
+// virus scanner, a thumbnail cache): the move is tried again for about a second. TCreateError
+// (path) when it cannot be moved, InUse when another program holds it; a folder or a read-only
+// file at path is not a file to replace, and is refused the same way. Nothing has changed then.
+std::string MoveAside(const std::string& path);
+
+// Moves a file that MoveAside moved back to its name, over whatever took the name since; best
+// effort, never fails.
+void PutBack(const std::string& aside, const std::string& path) noexcept;
+
 // Removes a file if it is there; never fails.
 void RemoveFile(const std::string& path) noexcept;
 
@@ -117,7 +128,8 @@ void SyncFolder(const std::string& folder) noexcept;
 // Files that replace their final names together or not at all: each is written to a temporary
 // file beside its name as it comes; Commit puts them all in place with one wait for the disk;
 // whatever was not committed is removed when the set goes (an error on the way, or a set that
-// was never complete).
+// was never complete). A reader of the folder sees the old set or the new one; a program that
+// holds one of the old files open keeps the old set in place.
 class TStagedSet {
  public:
   TStagedSet() = default;
@@ -127,9 +139,10 @@ class TStagedSet {
 
   // Writes the bytes for path; a later call for the same path replaces the earlier bytes.
   void Stage(const std::string& path, std::span<const std::uint8_t> bytes);
-  // Flushes every staged file, moves each over its name in the order staged, then syncs their
-  // folders. A move that fails raises TCreateError with that file's final name; files moved
-  // before it stay moved, the rest are removed.
+  // Flushes every staged file; moves every older file at their names aside, then each staged
+  // file to its name in the order staged; removes the older files and syncs the folders. When a
+  // move fails, everything moved is put back and the staged files are removed: the names hold
+  // what they held before, and TCreateError names the file that could not be replaced.
   void Commit();
   // Removes every staged file that was not committed.
   void Discard() noexcept;

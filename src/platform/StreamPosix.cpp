@@ -69,20 +69,26 @@ namespace {
 // there has yet. O_EXCL makes the name ours alone, and mode 0666 lets the umask decide the
 // permissions as for any new file. A crash before the rename leaves at worst this file, which
 // its name says is a leftover of the tool.
-int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+// A name beside path that is unlikely to be taken: <name>.popuran-XXXXXX, six characters from
+// the clock, the process and a counter.
+std::string NameBeside(const std::string& path) {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t seed =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^
+      (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  std::string suffix(6, '0');
+  for (char& c : suffix) {
+    c = kDigits[seed % 36];
+    seed /= 36;
+  }
+  return path + ".popuran-" + suffix;
+}
+
+int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::uint64_t seed =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<std::uint64_t>(::getpid()) << 32) ^
-        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    std::string suffix(6, '0');
-    for (char& c : suffix) {
-      c = kDigits[seed % 36];
-      seed /= 36;
-    }
-    temporary = path + ".popuran-" + suffix;
+    temporary = NameBeside(path);
     int handle;
     do {
       handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -154,6 +160,31 @@ void DiscardStagedFile(TStagedFile& file) noexcept {
   file.Handle = -1;
   if (!file.Temporary.empty()) ::unlink(file.Temporary.c_str());
   file.Temporary.clear();
+}
+
+std::string MoveAside(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return {};
+    throw TCreateError(path);
+  }
+  // A rename would move a folder too, but the new file could not take its place for good.
+  if (S_ISDIR(info.st_mode)) throw TCreateError(path);
+  // Nothing on POSIX keeps another program's open file from being renamed; what refuses the
+  // move is the folder (its permissions, a sticky bit, an immutable file).
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string aside = NameBeside(path);
+    struct stat taken {};
+    if (::lstat(aside.c_str(), &taken) == 0) continue;
+    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    if (errno == ENOENT) return {};
+    break;
+  }
+  throw TCreateError(path);
+}
+
+void PutBack(const std::string& aside, const std::string& path) noexcept {
+  ::rename(aside.c_str(), path.c_str());
 }
 
 void RemoveFile(const std::string& path) noexcept {

@@ -118,6 +118,50 @@ void DiscardStagedFile(TStagedFile& file) noexcept {
   file.Temporary.clear();
 }
 
+namespace {
+// Another program holds the file in a way that keeps it from being moved or removed.
+bool HeldByAnother(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+}  // namespace
+
+std::string MoveAside(const std::string& path) {
+  const std::wstring wide = Utf8ToWide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  // A folder or a read-only file is not replaced; the new file could not take its place.
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    throw TCreateError(path);
+  }
+  static std::atomic<unsigned> counter{0};
+  // A program that opened the file without delete sharing (an image viewer, a preview pane)
+  // refuses the rename: that is the moment to stop, before anything has changed. Scanners and
+  // thumbnail caches hold a file for a moment only, so a refusal is tried again for a while.
+  constexpr ULONGLONG kPatienceMs = 1000;
+  constexpr DWORD kPauseMs = 50;
+  const ULONGLONG deadline = ::GetTickCount64() + kPatienceMs;
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string aside = path + ".popuran-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                              std::to_string(counter++) + ".old";
+    if (::MoveFileExW(wide.c_str(), Utf8ToWide(aside).c_str(), MOVEFILE_WRITE_THROUGH)) {
+      return aside;
+    }
+    error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
+    if (error == ERROR_FILE_NOT_FOUND) return {};
+    const bool transient = HeldByAnother(error) || error == ERROR_ACCESS_DENIED;
+    if (!transient || ::GetTickCount64() >= deadline) break;
+    ::Sleep(kPauseMs);
+  }
+  throw TCreateError(path, HeldByAnother(error));
+}
+
+void PutBack(const std::string& aside, const std::string& path) noexcept {
+  ::MoveFileExW(Utf8ToWide(aside).c_str(), Utf8ToWide(path).c_str(),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 void RemoveFile(const std::string& path) noexcept {
   ::DeleteFileW(Utf8ToWide(path).c_str());
 }

@@ -140,8 +140,7 @@ const std::vector<demo::TArchiveEntry>& CharacterEntries() {
   static const std::vector<demo::TArchiveEntry> entries = [] {
     std::vector<demo::TArchiveEntry> made;
     for (int pose = 0; pose < 4; ++pose) {
-      made.push_back(
-          {demo::PoseEntryName(pose), demo::MakeCharacterBm2(pose)});
+      made.push_back({demo::PoseEntryName(pose), demo::MakeCharacterBm2(pose)});
     }
     return made;
   }();
@@ -176,7 +175,7 @@ TEST_F(ConversionRunTest, TheSetIsReplacedWholeOrNotAtAll) {
   const demo::TArchiveEntry broken110{"C00210110.BM2", {'B', 'M'}};
   const std::vector<std::string> allMissing = {"C00210090.BM2", "C00210080.BM2", "C00210200.BM2",
                                                "C00210110.BM2"};
-  enum TEnd { kNew, kOld, kFirstMoved };
+  enum TEnd { kNew, kOld, kOldAfterAFailedReplace };
   struct TCase {
     const char* name;
     std::vector<demo::TArchiveEntry> entries;
@@ -242,8 +241,8 @@ TEST_F(ConversionRunTest, TheSetIsReplacedWholeOrNotAtAll) {
       {"a rename that fails",
        four,
        [this] {
-         // 002.BMP is a folder: 001.BMP, first in index order, is moved; the move over the
-         // folder fails, and the others are not moved.
+         // 002.BMP is a folder, which no file replaces: not even 001.BMP, first in index
+         // order, changes.
          fs::remove(OutDir() + "002.BMP");
          fs::create_directory(OutDir() + "002.BMP");
          test::WriteBytes(OutDir() + "002.BMP/keep", {1});
@@ -251,7 +250,7 @@ TEST_F(ConversionRunTest, TheSetIsReplacedWholeOrNotAtAll) {
        TRunOutcome::Completed,
        "",
        {},
-       kFirstMoved},
+       kOldAfterAFailedReplace},
   };
 
   // What a complete walk writes.
@@ -295,14 +294,11 @@ TEST_F(ConversionRunTest, TheSetIsReplacedWholeOrNotAtAll) {
       case kOld:
         EXPECT_TRUE(after == before) << c.name;
         break;
-      case kFirstMoved: {
-        // The one picture moved before the failure is new, the rest are as they were.
+      case kOldAfterAFailedReplace:
         EXPECT_EQ(error, FormatText(kCreateErrorFormat, OutDir() + "002.BMP")) << c.name;
-        TFolderBytes expected = before;
-        expected["001.BMP"] = newSet.at("001.BMP");
-        EXPECT_TRUE(after == expected) << c.name;
+        EXPECT_EQ(run.Place().File, OutDir() + "002.BMP") << c.name;
+        EXPECT_TRUE(after == before) << c.name;
         break;
-      }
     }
   }
 }
@@ -392,6 +388,18 @@ TEST_F(ConversionRunTest, ACompletedRunWritesTheCharacterSetAndStartsTheCompanio
   EXPECT_EQ(fs::file_size(dir / "tool/C00210110.BM2.bmp"), 371766u);
   EXPECT_EQ(ui.started, std::vector<std::string>{paths.companionExe});
   EXPECT_TRUE(ui.closed);
+}
+
+// Both paths pasted with the quotes of a copied path: found, and the companion is started by
+// its path without them.
+TEST_F(ConversionRunTest, QuotedPathsNameTheFilesWithoutTheirQuotes) {
+  const demo::TDemoPaths paths = demo::WriteDemoArchive(dir / "demo");
+  ui.source = "\"" + paths.indexFile + "\"";
+  ui.dest = " \"" + paths.companionExe + "\" ";
+  ui.answers = {IDOK, IDOK};
+  EXPECT_EQ(Run(), TRunOutcome::Completed);
+  EXPECT_EQ(fs::file_size(dir / "demo/Kobitone/B/000.NAD"), 41299u);
+  EXPECT_EQ(ui.started, std::vector<std::string>{paths.companionExe});
 }
 
 TEST(ConversionRun, OutputFolderOfARelativeExecutableIsAbsolute) {

@@ -7,6 +7,7 @@
 #include "app/Messages.h"
 #include "cli/Commands.h"
 #include "demo/DemoArchive.h"
+#include "platform/Error.h"
 #include "support/Sha256.h"
 #include "support/TempDir.h"
 
@@ -164,8 +165,16 @@ TEST_F(ConvertCommandTest, ProblemsGoToStderrWithWhereTheyHappened) {
          test::WriteBytes(paths.dataFile, data);
        },
        kExitError, "ｽﾄﾘｰﾑからの読み込みｴﾗｰ.\n  entry C00210080.BM2, file " + paths.dataFile + "\n"},
+      {"a file of the set that cannot be replaced",
+       [&] {
+         // The detail line names the file, not the folder it is in.
+         fs::create_directories(OutDir() + "003.BMP/inside");
+       },
+       kExitError,
+       "ﾌｧｲﾙ " + OutDir() + "003.BMP を作成できません.\n  file " + OutDir() + "003.BMP\n"},
   };
   for (const TCase& c : cases) {
+    fs::remove_all(dir.Path() / "demo");
     paths = demo::WriteDemoArchive(dir / "demo");
     c.arrange();
     const TConsoleRun run = Convert(With({"--yes", "--no-launch"}));
@@ -173,6 +182,27 @@ TEST_F(ConvertCommandTest, ProblemsGoToStderrWithWhereTheyHappened) {
     EXPECT_EQ(run.err, c.err) << c.name;
     if (fs::exists(missingIndex)) fs::remove(missingIndex);
   }
+}
+
+// Paths pasted with the quotes of a copied path are found; the companion starts with the path
+// without them, and a companion that does not start is a warning, not a failed run.
+TEST_F(ConvertCommandTest, QuotedPathsAreFoundAndAFailedStartIsAWarning) {
+  const std::string companion = dir / "demo/Kobitone/Run.exe";
+  test::WriteBytes(companion, {'#', '!'});  // not a program that can be started
+  const TConsoleRun run = Convert({"--yes", "--launch", "--work-dir", dir / "work",
+                                   "\"" + paths.indexFile + "\"", " \"" + companion + "\" "});
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_TRUE(fs::exists(OutDir() + "000.NAD"));
+  EXPECT_EQ(run.err,
+            "popuran-cli: warning: the companion program " + companion + " could not be started\n");
+}
+
+// Another program holding a file of the set is named on the detail line.
+TEST(ReportFailure, AFileInUseIsNamedWithItsNote) {
+  std::ostringstream err;
+  EXPECT_EQ(ReportFailure(TCreateError("B/003.BMP", true), err), kExitError);
+  EXPECT_EQ(err.str(),
+            "ﾌｧｲﾙ B/003.BMP を作成できません.\n  file B/003.BMP: in use by another program\n");
 }
 
 }  // namespace

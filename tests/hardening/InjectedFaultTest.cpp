@@ -218,8 +218,8 @@ const TFaultCase kFaults[] = {
      },
      [](const TScene& s) { return FormatText(kCreateErrorFormat, s.Out("001.BMP")); },
      cli::kExitError,
-     {{"game/Kobitone/B/002.BMP", "002.BMP"},
-      {"tool/C00210080.BM2.bmp", kFirstSquare},
+     // No file of the set takes its name, not even 002.BMP, which the walk made first.
+     {{"tool/C00210080.BM2.bmp", kFirstSquare},
       {"tool/C00210090.BM2.bmp", "C00210090.BM2.bmp"}},
      true},
     {"DiskFillsWhileWritingAnOutput",
@@ -360,13 +360,9 @@ TEST_P(InjectedFaultTest, EndsTheRunCleanly) {
         << path << " is not the whole file the run finished";
   }
   EXPECT_EQ(fs::is_directory(scene.outDir), fault.outputFolderCreated);
-  // Unless a move into it was under way, the output folder holds what it held before.
-  const bool movedIntoOutputs = std::any_of(fault.whole.begin(), fault.whole.end(), [](auto& f) {
-    return f.first.rfind("game/Kobitone/B/", 0) == 0;
-  });
-  if (!movedIntoOutputs) {
-    EXPECT_EQ(FolderDigests(scene.outDir), outputsBefore);
-  }
+  // Whatever failed, the output folder holds what it held before: the set moves in whole or
+  // not at all.
+  EXPECT_EQ(FolderDigests(scene.outDir), outputsBefore);
   EXPECT_EQ(test::Temporaries(scene.dir.Path()), std::vector<std::string>{});
   EXPECT_EQ(test::OpenDescriptorCount(), descriptorsBefore) << "the run left a file open";
   // Every archive file still there (one may have been removed on purpose) is as it was.

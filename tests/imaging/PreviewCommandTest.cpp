@@ -58,13 +58,14 @@ struct TCharacterSet {
 
 struct TRun {
   int status;
+  std::string out;
   std::string err;
 };
 
 TRun Preview(const cli::TArguments& args) {
   std::ostringstream out, err;
   const int status = cli::RunPreviewCommand(args, out, err);
-  return {status, err.str()};
+  return {status, out.str(), err.str()};
 }
 
 // The written PNG as RGB rows, read back through the picture reader (libpng's decoder, or the
@@ -99,6 +100,7 @@ TEST(PreviewCommand, PutsThePicturesSideBySideReproducibly) {
   const TRun run = Preview({set.folder, png});
   ASSERT_EQ(run.status, cli::kExitOk) << run.err;
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "preview: " + png + "\n");  // as the demo names its preview
   const std::vector<std::uint8_t> bytes = test::ReadBytes(png);
   const TDecoded sheet = DecodePng(png);
   // Gaps of 8 around pictures of 160, 160, 160 and 200.

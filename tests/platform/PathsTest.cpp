@@ -84,6 +84,23 @@ struct TProgramsFolderCase {
   bool installed;
 };
 
+TEST(Paths, UnquotedPathDropsTheQuotesOfACopiedPathOnly) {
+  const struct {
+    std::string typed;
+    std::string path;
+  } cases[] = {
+      {R"("C:\Games\TH2Data.000")", R"(C:\Games\TH2Data.000)"},
+      {" \"D:\\窓辺 のこびと\\Kobitone.exe\"\t", "D:\\窓辺 のこびと\\Kobitone.exe"},
+      {"/home/a b/TH2Data.000", "/home/a b/TH2Data.000"},
+      {" /home/a/x ", " /home/a/x "},  // blanks without quotes may belong to the name
+      {R"("half quoted)", R"("half quoted)"},
+      {R"(")", R"(")"},
+      {R"("")", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnquotedPath(c.typed), c.path) << c.typed;
+}
+
 TEST(Paths, InstalledProgramsFoldersAreTheBinFolders) {
   const TProgramsFolderCase cases[] = {
       {TPathFlavour::Posix, "/usr/bin", true},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <numeric>
 
 #include "platform/Error.h"
@@ -105,6 +107,68 @@ TEST(WriteWholeFile, FailuresRaiseTheCreateErrorAndKeepTheOldFile) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+}
+
+// The four files of a set, each with bytes of its own, old and new.
+constexpr const char* kSetNames[] = {"001.BMP", "002.BMP", "003.BMP", "000.NAD"};
+
+std::vector<std::uint8_t> SetBytes(std::size_t file, std::uint8_t generation) {
+  return std::vector<std::uint8_t>(100 + file, static_cast<std::uint8_t>(generation * 16 + file));
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(StagedSet, ReplacesOldFilesAndAddsNewOnesLeavingNothingElse) {
+  test::TTempDir dir;
+  // Two of the names hold an older set's files; the other two are new.
+  test::WriteBytes(dir / kSetNames[0], SetBytes(0, 0));
+  test::WriteBytes(dir / kSetNames[2], SetBytes(2, 0));
+  TStagedSet set;
+  for (std::size_t i = 0; i < 4; ++i) set.Stage(dir / kSetNames[i], SetBytes(i, 1));
+  set.Commit();
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(test::ReadBytes(dir / kSetNames[i]), SetBytes(i, 1));
+  EXPECT_EQ(FolderEntries(dir.Path()),
+            (std::vector<std::string>{"000.NAD", "001.BMP", "002.BMP", "003.BMP"}));
+}
+
+TEST(StagedSet, AFileThatCannotBeReplacedLeavesTheWholeSetAsItWas) {
+  // Wherever the file in the way stands in the set, first or last, no other file changes.
+  for (std::size_t blocked = 0; blocked < 4; ++blocked) {
+    SCOPED_TRACE(kSetNames[blocked]);
+    test::TTempDir dir;
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (i == blocked) {
+        std::filesystem::create_directories(dir.Path() / kSetNames[i] / "inside");
+      } else {
+        test::WriteBytes(dir / kSetNames[i], SetBytes(i, 0));
+      }
+    }
+    const std::vector<std::string> before = FolderEntries(dir.Path());
+    TStagedSet set;
+    for (std::size_t i = 0; i < 4; ++i) set.Stage(dir / kSetNames[i], SetBytes(i, 1));
+    try {
+      set.Commit();
+      ADD_FAILURE() << "a folder in the way was replaced";
+    } catch (const TCreateError& error) {
+      EXPECT_EQ(error.Path(), dir / kSetNames[blocked]);
+      EXPECT_FALSE(error.InUse());
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (i != blocked) {
+        EXPECT_EQ(test::ReadBytes(dir / kSetNames[i]), SetBytes(i, 0));
+      }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / kSetNames[blocked] / "inside"));
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +97,105 @@ TEST(Win32Files, WholeFileReplacementLeavesNoTemporaryFiles) {
   for (const auto& entry : fs::directory_iterator(dir.Path()))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names.size(), 2u) << "left behind: " << names.back();
+}
+
+// Another program that holds a file as an image viewer does (no delete sharing) for a while,
+// or until it is ended with the object.
+class THoldingProgram {
+ public:
+  THoldingProgram(const std::string& path, DWORD milliseconds) {
+    static int counter = 0;
+    const std::wstring event = L"popuran-test-held-" + std::to_wstring(::GetCurrentProcessId()) +
+                               L"-" + std::to_wstring(counter++);
+    FHeld = ::CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+    std::wstring commandLine = L"\"" + Utf8ToWide(POPURAN_HOLD_FILE) + L"\" \"" + Utf8ToWide(path) +
+                               L"\" " + event + L" " + std::to_wstring(milliseconds);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &FProcess)) {
+      ADD_FAILURE() << "hold-file did not start";
+      return;
+    }
+    const HANDLE waits[] = {FHeld, FProcess.hProcess};
+    EXPECT_EQ(::WaitForMultipleObjects(2, waits, FALSE, 30000), WAIT_OBJECT_0)
+        << "hold-file did not take the file";
+  }
+  ~THoldingProgram() {
+    if (FProcess.hProcess != nullptr) {
+      ::TerminateProcess(FProcess.hProcess, 0);
+      ::WaitForSingleObject(FProcess.hProcess, INFINITE);
+      ::CloseHandle(FProcess.hThread);
+      ::CloseHandle(FProcess.hProcess);
+    }
+    if (FHeld != nullptr) ::CloseHandle(FHeld);
+  }
+  THoldingProgram(const THoldingProgram&) = delete;
+  THoldingProgram& operator=(const THoldingProgram&) = delete;
+
+ private:
+  HANDLE FHeld = nullptr;
+  PROCESS_INFORMATION FProcess{};
+};
+
+constexpr const char* kSetNames[] = {"001.BMP", "002.BMP", "003.BMP", "000.NAD"};
+
+std::vector<std::uint8_t> SetBytes(std::size_t file, std::uint8_t generation) {
+  return std::vector<std::uint8_t>(100 + file, static_cast<std::uint8_t>(generation * 16 + file));
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(OnDisk(folder))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Win32Files, AFileHeldByAnotherProgramLeavesTheWholeSetAsItWas) {
+  const struct {
+    std::size_t held;
+    DWORD holdMs;   // how long the other program keeps the file
+    bool replaced;  // whether the set is written all the same
+  } cases[] = {
+      {2, INFINITE, false},  // 003.BMP in a viewer: the set stays old, 001 and 002 included
+      {0, INFINITE, false},
+      {3, 300, true},  // a scanner's moment: the retry outlasts it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(kSetNames[c.held]) + " held " + std::to_string(c.holdMs) + " ms");
+    test::TTempDir dir;
+    const std::string folder = dir / "B";
+    ForceDirectories(folder);
+    for (std::size_t i = 0; i < 4; ++i) {
+      test::WriteBytes(folder + "\\" + kSetNames[i], SetBytes(i, 0));
+    }
+    TStagedSet set;
+    for (std::size_t i = 0; i < 4; ++i) set.Stage(folder + "\\" + kSetNames[i], SetBytes(i, 1));
+    {
+      const THoldingProgram other(folder + "\\" + kSetNames[c.held], c.holdMs);
+      if (c.replaced) {
+        EXPECT_NO_THROW(set.Commit());
+      } else {
+        try {
+          set.Commit();
+          ADD_FAILURE() << "the held file was replaced";
+        } catch (const TCreateError& error) {
+          EXPECT_EQ(error.Path(), folder + "\\" + kSetNames[c.held]);
+          EXPECT_TRUE(error.InUse());
+          EXPECT_EQ(error.Text(),
+                    "ﾌｧｲﾙ " + folder + "\\" + kSetNames[c.held] + " を作成できません");
+        }
+      }
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(test::ReadBytes(folder + "\\" + kSetNames[i]), SetBytes(i, c.replaced ? 1 : 0))
+          << kSetNames[i];
+    }
+    EXPECT_EQ(FolderEntries(folder),
+              (std::vector<std::string>{"000.NAD", "001.BMP", "002.BMP", "003.BMP"}));
+  }
 }
 
 TEST(Win32Paths, AbsolutePathsKeepTheirWindowsForms) {
