@@ -291,20 +291,16 @@ TBitmap ScaleArea(const TBitmap& source, std::int32_t width, std::int32_t height
 bool ExtractThumbnail(const std::string& fileName, TBitmap& bitmap, std::uint32_t /*flags*/) {
   // The flags ask for no border and for quality; this scaler draws no border and has one
   // quality, so they change nothing here.
-  try {
-    if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return false;
-    TBitmap picture;
-    picture.LoadFromFile(fileName);
-    picture.SetPixelFormat(TPixelFormat::pf24bit);
-    if (picture.Width() <= 0 || picture.Height() <= 0) return false;
-    TBitmap scaled = ScaleArea(picture, bitmap.Width(), bitmap.Height());
-    scaled.SetBrushColor(bitmap.BrushColor());
-    // Moving in cannot fail, so the bitmap is either untouched or holds the whole result.
-    bitmap = std::move(scaled);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return false;
+  TBitmap picture;
+  picture.LoadFromFile(fileName);
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  if (picture.Width() <= 0 || picture.Height() <= 0) return false;
+  TBitmap scaled = ScaleArea(picture, bitmap.Width(), bitmap.Height());
+  scaled.SetBrushColor(bitmap.BrushColor());
+  // Moving in cannot fail, so the bitmap is either untouched or holds the whole result.
+  bitmap = std::move(scaled);
+  return true;
 }
 
 }  // namespace popuran

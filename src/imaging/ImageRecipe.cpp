@@ -1,6 +1,7 @@
 #include "imaging/ImageRecipe.h"
 
 #include "imaging/ImageExtract.h"
+#include "platform/Error.h"
 #include "platform/Stream.h"
 
 namespace popuran {
@@ -102,9 +103,9 @@ TBitmap ApplyRecipe(const ImageRecipe& recipe, const std::string& intermediatePa
   squareFile = std::vector<std::uint8_t>();
 
   TBitmap thumbnail = WhiteSquare(recipe.ThumbSize);
-  // A failed scaling leaves the thumbnail white; the rest goes on regardless, so the output
-  // files are always written.
-  ExtractThumbnail(intermediatePath, thumbnail, kThumbnailFlags);
+  // A scaling that fails ends the run with its error: a white picture written as if it were the
+  // character would be a failure reported as success, and the older set stays in place instead.
+  if (!ExtractThumbnail(intermediatePath, thumbnail, kThumbnailFlags)) throw TInvalidBitmap();
   PaintBackground(thumbnail, recipe);
   return thumbnail;
 }

@@ -34,7 +34,8 @@ void PaintBackground(TBitmap& thumbnail, const ImageRecipe& recipe);
 
 // Loads the intermediate file, crops into the square, writes the square over the intermediate
 // file, scales it and paints the background lime: the finished 24-bit picture, which the caller
-// writes as the recipe's output. Errors of loading and saving pass through.
+// writes as the recipe's output. Errors of loading, scaling and saving pass through; a square
+// that the scaler finds empty raises TInvalidBitmap.
 TBitmap ApplyRecipe(const ImageRecipe& recipe, const std::string& intermediatePath);
 
 }  // namespace popuran

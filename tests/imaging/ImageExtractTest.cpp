@@ -210,18 +210,32 @@ TEST(ExtractThumbnail, FailsWithoutTouchingTheBitmap) {
   const std::string empty = files.dir / "empty.bmp";
   TBitmap().SaveToFile(empty);
 
+  // A file that cannot be scaled raises the reader's own error, so the run can report it; an
+  // empty picture or thumbnail is a plain false.
+  enum TEnd { kFalse, kOpen, kRead, kInvalid };
   struct TCase {
     std::string file;
     std::int32_t width, height;
+    TEnd end;
   };
-  for (const TCase& c :
-       {TCase{files.dir / "missing.bmp", 5, 5}, TCase{text, 5, 5}, TCase{shortTable, 5, 5},
-        TCase{shortRows, 5, 5}, TCase{files.dir.Path().string(), 5, 5},  // a folder
-        TCase{empty, 5, 5},                                              // a 0 × 0 picture
-        TCase{files.file24, 0, 5}, TCase{files.file24, 5, 0}}) {
+  for (const TCase& c : {TCase{files.dir / "missing.bmp", 5, 5, kOpen}, TCase{text, 5, 5, kInvalid},
+                         TCase{shortTable, 5, 5, kRead}, TCase{shortRows, 5, 5, kRead},
+                         TCase{files.dir.Path().string(), 5, 5, kOpen},  // a folder
+                         TCase{empty, 5, 5, kFalse},                     // a 0 × 0 picture
+                         TCase{files.file24, 0, 5, kFalse}, TCase{files.file24, 5, 0, kFalse}}) {
     TBitmap thumbnail = MarkedThumbnail(c.width, c.height);
     const TBitmap before = thumbnail;
-    EXPECT_FALSE(ExtractThumbnail(c.file, thumbnail, 768)) << c.file;
+    TEnd end = kFalse;
+    try {
+      EXPECT_FALSE(ExtractThumbnail(c.file, thumbnail, 768)) << c.file;
+    } catch (const TOpenError&) {
+      end = kOpen;
+    } catch (const TReadError&) {
+      end = kRead;
+    } catch (const TInvalidBitmap&) {
+      end = kInvalid;
+    }
+    EXPECT_EQ(end, c.end) << c.file;
     EXPECT_TRUE(thumbnail == before) << c.file;
   }
 }
