@@ -94,4 +94,9 @@ std::string UsageText(const CLI::App& app);
 // status 2, as for convert.
 bool InputIsMissing(const std::string& path, std::ostream& err);
 
+// The lines of those refusals: an input that is not there (or is a folder), and an output that
+// is one of the inputs.
+void ReportMissingInput(const std::string& path, std::ostream& err);
+void ReportOutputIsAnInput(const std::string& output, const std::string& input, std::ostream& err);
+
 }  // namespace popuran::cli

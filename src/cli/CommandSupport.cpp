@@ -280,10 +280,20 @@ void DefinePreviewCommand(CLI::App& app, TPreviewOptions& options) {
       ->transform(kPathName);
 }
 
-bool InputIsMissing(const std::string& path, std::ostream& err) {
-  if (FileExists(path)) return false;
+void ReportMissingInput(const std::string& path, std::ostream& err) {
   err << kProgramName << ": " << path
       << (DirectoryExists(path) ? ": a folder, not a file\n" : ": no such file\n");
+}
+
+void ReportOutputIsAnInput(const std::string& output, const std::string& input,
+                           std::ostream& err) {
+  err << kProgramName << ": " << output << " is the input " << input
+      << " itself; nothing was written\n";
+}
+
+bool InputIsMissing(const std::string& path, std::ostream& err) {
+  if (FileExists(path)) return false;
+  ReportMissingInput(path, err);
   return true;
 }
 

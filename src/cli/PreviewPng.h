@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace popuran::cli {
+#include "app/ContactSheet.h"
 
-// A picture as RGB rows, 3 bytes a pixel, top row first.
-struct TSheet {
-  std::uint32_t Width = 0;
-  std::uint32_t Height = 0;
-  std::vector<std::uint8_t> Rgb;
-};
+namespace popuran::cli {
 
 // The bytes of a PNG file of the sheet, 8 bits per sample, RGB. The encoder writes no time or
 // other varying chunk, so equal sheets give equal files. TError when the encoder fails.
