@@ -5,59 +5,14 @@ scalable SVG. The build runs it; the icons are never edited by hand.
 
     make-desktop-icons.py XPM OUT_DIR NAME
 
-The 32 x 32 picture is drawn on a pixel grid, so larger sizes keep its pixels square and sharp:
-each size is the picture enlarged by a whole number and then, where the size is not a multiple
-of 32 (16, 48), reduced by averaging blocks of pixels (colours weighted by their opacity).
+Each PNG is the picture scaled as xpm.scaled scales it, pixels kept square and sharp.
 """
-import math
-import struct
 import sys
-import zlib
 from pathlib import Path
 
-from xpm import read_xpm, to_rgb
+from xpm import png, read_xpm, rgba_pixels, scaled
 
 SIZES = (16, 32, 48, 64, 128, 256)
-
-
-def rgba_pixels(pixels):
-    return [[(0, 0, 0, 0) if v is None else to_rgb(v) + (255,) for v in row] for row in pixels]
-
-
-def scaled(picture, size):
-    height, width = len(picture), len(picture[0])
-    common = math.lcm(width, size)
-    up, down = common // width, common // size
-    if height * up % down:
-        sys.exit(f"cannot scale {width} x {height} to {size}")
-    out = []
-    for y in range(height * up // down):
-        row = []
-        for x in range(size):
-            # The block of the enlarged picture that makes this pixel.
-            block = [picture[(y * down + j) // up][(x * down + i) // up]
-                     for j in range(down) for i in range(down)]
-            alpha = sum(p[3] for p in block)
-            if alpha == 0:
-                row.append((0, 0, 0, 0))
-                continue
-            colour = tuple(round(sum(p[c] * p[3] for p in block) / alpha) for c in range(3))
-            row.append(colour + (round(alpha / len(block)),))
-        out.append(row)
-    return out
-
-
-def png(picture):
-    height, width = len(picture), len(picture[0])
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in picture)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
-            chunk(b"IEND", b""))
 
 
 def svg(width, height, pixels):

@@ -1,4 +1,4 @@
-// Resource identifiers of the window program, shared by the resource script and the code.
+// Resource identifiers of the Windows programs, shared by their resource scripts and the code.
 #pragma once
 
 #define POPURAN_ICON_ID 1
