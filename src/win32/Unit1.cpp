@@ -8,6 +8,7 @@
 #include "app/Messages.h"
 #include "platform/Launch.h"
 #include "platform/Utf16.h"
+#include "win32/Dpi.h"
 
 namespace popuran::win32 {
 
@@ -92,23 +93,58 @@ bool TForm1::Create(HINSTANCE instance, HICON icon) {
     if (!::RegisterClassExW(&windowClass)) return false;
   }
 
-  // The client area is fixed; the frame around it is whatever the system draws.
-  RECT outer{0, 0, kForm1.ClientWidth, kForm1.ClientHeight};
-  ::AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
-  const SIZE outerSize{outer.right - outer.left, outer.bottom - outer.top};
-  const POINT at = CentredPosition(
-      {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, outerSize);
-
   const std::wstring caption = Utf8ToWide(kForm1.Caption);
-  ::CreateWindowExW(kWindowExStyle, kWindowClassName, caption.c_str(), kWindowStyle, at.x, at.y,
-                    outerSize.cx, outerSize.cy, nullptr, nullptr, instance, this);
+  // The size and place follow once the window knows the DPI of the monitor it stands on.
+  ::CreateWindowExW(kWindowExStyle, kWindowClassName, caption.c_str(), kWindowStyle, 0, 0, 0, 0,
+                    nullptr, nullptr, instance, this);
   if (FHandle == nullptr) return false;
   ::DragAcceptFiles(FHandle, TRUE);
-  ::SendMessageW(FHandle, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(FontFor(kForm1.FontHeight, false).Handle()), FALSE);
   CreateControls();
+  LayOut(WindowDpi(FHandle), {0, 0});
+  RECT outer{};
+  ::GetWindowRect(FHandle, &outer);
+  const POINT at =
+      CentredPosition({::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)},
+                      {outer.right - outer.left, outer.bottom - outer.top});
+  ::SetWindowPos(FHandle, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   FormCreate();
   return true;
+}
+
+void TForm1::LayOut(UINT dpi, POINT at) {
+  FDpi = dpi;
+  // The fonts of the old DPI go only once every control holds one of the new: a control must
+  // never draw with a deleted font.
+  const std::vector<TSizedFont> previous = std::move(FFonts);
+  FFonts.clear();
+  ::SendMessageW(
+      FHandle, WM_SETFONT,
+      reinterpret_cast<WPARAM>(FontFor(ScaleForDpi(kForm1.FontHeight, dpi), false).Handle()),
+      FALSE);
+  for (std::size_t i = 0; i < kForm1.Controls.size(); ++i) {
+    const TControlDescription& control = kForm1.Controls[i];
+    if (FControls[i] == nullptr) continue;
+    const TControlPlace place = ScaledPlace(control.Place, dpi);
+    ::SetWindowPos(FControls[i], nullptr, place.Left, place.Top, place.Width, place.Height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(FControls[i], WM_SETFONT,
+                   reinterpret_cast<WPARAM>(
+                       FontFor(ScaleForDpi(control.FontHeight, dpi), control.Bold).Handle()),
+                   TRUE);
+  }
+  // The client area is fixed; the frame around it is the system's. Where the system draws the
+  // frame otherwise than it says (a process that is not aware of the DPI, a system that cannot
+  // say for another DPI), the outer size is corrected by what the client area lacks.
+  const SIZE client{ScaleForDpi(kForm1.ClientWidth, dpi), ScaleForDpi(kForm1.ClientHeight, dpi)};
+  SIZE outer = OuterSizeForClient(client, kWindowStyle, kWindowExStyle, dpi);
+  ::SetWindowPos(FHandle, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT drawn{};
+  ::GetClientRect(FHandle, &drawn);
+  if (drawn.right != client.cx || drawn.bottom != client.cy) {
+    outer = {outer.cx + client.cx - drawn.right, outer.cy + client.cy - drawn.bottom};
+    ::SetWindowPos(FHandle, nullptr, 0, 0, outer.cx, outer.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 const TFont& TForm1::FontFor(std::int32_t pixelHeight, bool bold) {
@@ -139,16 +175,10 @@ void TForm1::CreateControls() {
     if (control.TabOrder >= 0) style |= WS_TABSTOP;
     const std::wstring text = Utf8ToWide(control.Text);
     const int id = kFirstControlId + static_cast<int>(i);
-    HWND window = ::CreateWindowExW(
-        exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, control.Place.Left,
-        control.Place.Top, control.Place.Width, control.Place.Height, FHandle,
+    // Places and fonts come with the layout for the window's DPI.
+    FControls[i] = ::CreateWindowExW(
+        exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, FHandle,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    if (window != nullptr) {
-      ::SendMessageW(window, WM_SETFONT,
-                     reinterpret_cast<WPARAM>(FontFor(control.FontHeight, control.Bold).Handle()),
-                     FALSE);
-    }
-    FControls[i] = window;
   }
   edSrc = FControls[FormControlIndex("edSrc")];
   Label1 = FControls[FormControlIndex("Label1")];
@@ -232,6 +262,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI, or the monitor's scale changed. The system suggests
+      // a rectangle scaled from the old one; the window takes its corner and keeps its client
+      // area exactly the description's at the new DPI.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      LayOut(HIWORD(wParam), {suggested->left, suggested->top});
+      return 0;
+    }
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;

@@ -56,9 +56,15 @@ class TForm1 : public TForm1Handlers {
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
-  // Registers the window class (once) and creates the window and its controls, centred on
-  // the screen, hidden. False when the system refuses.
+  // Registers the window class (once) and creates the window and its controls, laid out for
+  // the DPI of the monitor it stands on and centred on the screen, hidden. False when the
+  // system refuses.
   bool Create(HINSTANCE instance, HICON icon);
+  // Lays the window out for dpi: its client area, its controls' places and their fonts are the
+  // description's scaled by dpi / 96. The outer frame's top-left corner goes to at.
+  void LayOut(UINT dpi, POINT at);
+  // The DPI the window is laid out for.
+  UINT Dpi() const { return FDpi; }
   // Shows the window and puts the keyboard focus on edSrc.
   void Show(int showCommand);
   HWND Handle() const { return FHandle; }
@@ -101,7 +107,9 @@ class TForm1 : public TForm1Handlers {
 
   HWND FHandle = nullptr;
   std::array<HWND, kForm1.Controls.size()> FControls{};
-  // One font for each height and weight the description uses; the first is the window's.
+  UINT FDpi = 0;
+  // One font for each height and weight the description uses at the window's DPI; the first is
+  // the window's.
   struct TSizedFont {
     std::int32_t PixelHeight;
     bool Bold;

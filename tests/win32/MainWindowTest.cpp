@@ -172,6 +172,80 @@ TEST_F(MainWindowTest, WindowAndControlsStandWhereTheFormSaysWithTheirFonts) {
   }
 }
 
+SIZE ClientSize(HWND window) {
+  RECT client;
+  ::GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+TEST_F(MainWindowTest, TheLayoutScalesWithTheDpiAndComesBackExactlyAt96) {
+  // The client area at the usual scales: 100, 125, 150 and 200 %.
+  const struct {
+    UINT dpi;
+    SIZE client;
+  } scales[] = {{96, {514, 168}}, {120, {643, 210}}, {144, {771, 252}}, {192, {1028, 336}}};
+  for (const auto& scale : scales) {
+    form->LayOut(scale.dpi, {10, 20});
+    const SIZE client = ClientSize(form->Handle());
+    EXPECT_EQ(client.cx, scale.client.cx) << scale.dpi;
+    EXPECT_EQ(client.cy, scale.client.cy) << scale.dpi;
+    EXPECT_EQ(form->Dpi(), scale.dpi);
+    RECT outer;
+    ::GetWindowRect(form->Handle(), &outer);
+    EXPECT_EQ(outer.left, 10) << scale.dpi;
+    EXPECT_EQ(outer.top, 20) << scale.dpi;
+  }
+
+  // At 200 % every place and font is twice the description's; then back at 100 %, exactly it.
+  const struct {
+    HWND control;
+    RECT place;
+    LONG fontHeight;
+  } controls[] = {
+      {form->Label1, {8, 8, 377, 25}, 17},
+      {form->edSrc, {8, 32, 465, 57}, 17},
+      {form->btSrc, {472, 32, 505, 57}, 15},
+      {form->btExec, {200, 128, 313, 161}, 18},
+  };
+  for (const UINT dpi : {192u, 96u}) {
+    form->LayOut(dpi, {0, 0});
+    const LONG factor = static_cast<LONG>(dpi / 96);
+    for (const auto& c : controls) {
+      const RECT place = ClientPlace(c.control);
+      EXPECT_EQ(place.left, c.place.left * factor) << dpi << " " << WindowText(c.control);
+      EXPECT_EQ(place.top, c.place.top * factor) << dpi << " " << WindowText(c.control);
+      EXPECT_EQ(place.right, c.place.right * factor) << dpi << " " << WindowText(c.control);
+      EXPECT_EQ(place.bottom, c.place.bottom * factor) << dpi << " " << WindowText(c.control);
+      const LOGFONTW font = FontOf(c.control);
+      EXPECT_EQ(font.lfHeight, -c.fontHeight * factor) << dpi << " " << WindowText(c.control);
+      EXPECT_EQ(WideToUtf8(font.lfFaceName), "ＭＳ Ｐゴシック");
+    }
+  }
+}
+
+TEST_F(MainWindowTest, MovingToAMonitorOfAnotherDpiTakesTheSuggestedCornerAndScales) {
+  const HWND window = form->Handle();
+  form->Show(SW_SHOWNORMAL);
+  Pump();
+  // The system suggests the old rectangle scaled; the window keeps its client area exact.
+  RECT suggested{100, 50, 100 + 1040, 50 + 390};
+  ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  RECT outer;
+  ::GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.left, 100);
+  EXPECT_EQ(outer.top, 50);
+  EXPECT_EQ(ClientSize(window).cx, 1028);
+  EXPECT_EQ(ClientSize(window).cy, 336);
+  EXPECT_EQ(ClientPlace(form->btExec).left, 400);
+  EXPECT_EQ(FontOf(form->btExec).lfHeight, -36);
+  // The controls hold live fonts: the new ones are in place before the old ones are deleted.
+  EXPECT_EQ(
+      ::GetObjectType(reinterpret_cast<HGDIOBJ>(::SendMessageW(form->edSrc, WM_GETFONT, 0, 0))),
+      static_cast<DWORD>(OBJ_FONT));
+  EXPECT_EQ(::GetFocus(), form->edSrc);
+}
+
 TEST(CentredPosition, HalvesTheSpareRoomTowardZeroAndNeverLeavesTheScreen) {
   const struct {
     SIZE screen;
