@@ -6,33 +6,14 @@
 #include <QPixmap>
 #include <QTranslator>
 
+#include "app/CommandLineAnswer.h"
 #include "qt/Unit1.h"
 
 namespace popuran::gui {
 
 namespace {
 #include "qt/popuran.xpm"
-
-constexpr const char* kProgramName = "popuran";
-
-std::string HelpText() {
-  return std::string("usage: ") + kProgramName +
-         " [--help | --version]\n"
-         "\n"
-         "Opens the window that makes a character set for the desktop companion program from\n"
-         "the game archive. popuran-cli does the same from the command line.\n"
-         "\n"
-         "  -h, --help  print this help and exit\n"
-         "  --version   print the program's version and exit\n";
-}
 }  // namespace
-
-std::optional<std::string> CommandLineAnswer(const std::vector<std::string>& args) {
-  if (args.size() != 1) return std::nullopt;
-  if (args[0] == "--version") return std::string(kProgramName) + " " + POPURAN_VERSION + "\n";
-  if (args[0] == "--help" || args[0] == "-h") return HelpText();
-  return std::nullopt;
-}
 
 void PrepareDisplayEnvironment() {
   // The layout is in device pixels; a scaled desktop must not enlarge it.
@@ -44,7 +25,7 @@ void PrepareDisplayEnvironment() {
 void PrepareApplication() {
   // No display name is set: Qt appends it to every window title that does not already end with
   // it, so each message box would show more than its caption.
-  QCoreApplication::setApplicationName(QString::fromUtf8(kProgramName));
+  QCoreApplication::setApplicationName(QString::fromUtf8(kWindowProgramName));
   QCoreApplication::setApplicationVersion(QStringLiteral(POPURAN_VERSION));
   // The desktop entry the window belongs to, for the desktop's task list and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(POPURAN_APP_ID));

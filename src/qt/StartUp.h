@@ -1,23 +1,14 @@
-// The program's start-up around the window: what its command line may ask without a window, the
-// display settings that must be made before the application object exists, and the
-// application's name, icon and translations.
+// The program's start-up around the window: the display settings that must be made before the
+// application object exists, and the application's name, icon and translations.
 #pragma once
 
 #include <QIcon>
 #include <QLocale>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 class QTranslator;
 
 namespace popuran::gui {
-
-// The answer to a command line that asks for the program's help or version, to be printed
-// instead of opening the window (no display is needed for it). Nothing for any other command
-// line: the window opens, and Qt takes the options it knows, such as -display.
-std::optional<std::string> CommandLineAnswer(const std::vector<std::string>& args);
 
 // Keeps every size and position at its pixel value whatever the desktop's scale factor. Call
 // before the application object is created.

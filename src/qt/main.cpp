@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLineAnswer.h"
 #include "platform/Paths.h"
 #include "qt/StartUp.h"
 #include "qt/Unit1.h"
@@ -13,7 +14,7 @@
 int main(int argc, char** argv) {
   // Help and version are answered before Qt starts, so they need no display.
   const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-  if (const std::optional<std::string> answer = popuran::gui::CommandLineAnswer(args)) {
+  if (const std::optional<std::string> answer = popuran::CommandLineAnswer(args)) {
     std::cout << *answer;
     return std::cout.flush() ? 0 : 1;
   }

@@ -5,7 +5,10 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "app/CommandLineAnswer.h"
+#include "platform/Console.h"
 #include "platform/Paths.h"
+#include "win32/CommandLineOutput.h"
 #include "win32/Resource.h"
 #include "win32/Unit1.h"
 
@@ -27,6 +30,13 @@ class TOleSession {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  // Help and version are answered without opening the window.
+  if (const std::optional<std::string> answer =
+          popuran::CommandLineAnswer(popuran::ProgramArguments(0, nullptr))) {
+    return popuran::win32::ShowCommandLineAnswer(*answer, popuran::win32::SystemAnswerChannels())
+               ? 0
+               : 1;
+  }
   const TOleSession ole;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);

@@ -23,6 +23,7 @@
 #include <set>
 #include <vector>
 
+#include "app/CommandLineAnswer.h"
 #include "app/Messages.h"
 #include "app/UserInterface.h"
 #include "demo/DemoArchive.h"
