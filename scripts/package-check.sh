@@ -9,7 +9,8 @@
 #   passes scripts/window-check.sh, bare and framed by a window manager in Japanese; then the
 #   package is removed again and takes its files with it;
 # - the zip: unpacked into a folder with a Japanese name, it holds the two programs and their
-#   documents, and popuran-cli.exe answers its version and runs its demo from there under wine.
+#   documents (the Windows readme in UTF-8 with CRLF line ends), and popuran-cli.exe answers
+#   its version and runs its demo from there under wine.
 #
 # Needs what scripts/setup-debian.sh installs. Leaves screenshots in build/package-check/.
 set -euo pipefail
@@ -63,9 +64,20 @@ folder="$out/ダウンロード"
 mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
 programs="$folder/popuran-$version-win64"
-for file in popuran.exe popuran-cli.exe README.md LICENSE.txt CHANGELOG.md THIRD-PARTY.txt; do
+for file in popuran.exe popuran-cli.exe README-Windows.txt README.md LICENSE.txt CHANGELOG.md \
+  THIRD-PARTY.txt; do
   [[ -s $programs/$file ]] || { echo "package-check: the zip lacks $file" >&2; exit 1; }
 done
+# The Windows readme as Notepad wants it: UTF-8 with a byte order mark, every line ending in CRLF.
+readme=$programs/README-Windows.txt
+[[ $(head -c 3 "$readme" | od -An -tx1 | tr -d ' ') == efbbbf ]] ||
+  { echo "package-check: README-Windows.txt has no UTF-8 byte order mark" >&2; exit 1; }
+if grep -q $'[^\r]$\|^$' "$readme" || [[ $(tail -c 2 "$readme" | od -An -tx1 | tr -d ' ') != 0d0a ]]; then
+  echo "package-check: README-Windows.txt has lines that do not end in CRLF" >&2
+  exit 1
+fi
+iconv -f UTF-8 -t UTF-16LE "$readme" >/dev/null ||
+  { echo "package-check: README-Windows.txt is not UTF-8" >&2; exit 1; }
 
 export WINEPREFIX=$out/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8
