@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charfile/NadFile.h"
 #include "charfile/NadInspect.h"
 #include "imaging/ImageRecipe.h"
 #include "platform/Error.h"
@@ -25,7 +26,7 @@ class TSheetError : public TError {
 // The picture inside a character file; the extraction checks its layout against the file.
 TBitmap LoadNadPicture(const std::string& path) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  if (bytes.size() < 4 || std::memcmp(bytes.data(), "NANI", 4) != 0) {
+  if (!HasNadMagic(bytes)) {
     throw TSheetError("not a character file");
   }
   return ExtractNadPicture(bytes);

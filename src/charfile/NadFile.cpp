@@ -62,9 +62,8 @@ constexpr void Put32(TNadHeader& bytes, std::size_t at, std::uint32_t value) {
 
 constexpr TNadHeader MakeNadHeader() {
   TNadHeader bytes{};
-  constexpr char kMagic[] = "NANI";
-  for (std::size_t i = 0; i < 4; ++i)
-    bytes[kNadMagicOffset + i] = static_cast<std::uint8_t>(kMagic[i]);
+  for (std::size_t i = 0; i < kNadMagic.size(); ++i)
+    bytes[kNadMagicOffset + i] = static_cast<std::uint8_t>(kNadMagic[i]);
   Put32(bytes, kNadValueOffset, kNadHeaderValue);
   Put32(bytes, kNadLengthOffset, static_cast<std::uint32_t>(kNadFileSize));
   for (std::size_t k = 0; k < kNadSlots.size(); ++k) {

@@ -2,10 +2,12 @@
 // 8-bit picture with a 256-entry colour table, and a 12-byte tail of zeros.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -29,7 +31,17 @@ static_assert(kNadInfoHeaderOffset == kNadHeaderSize);
 using TNadHeader = std::array<std::uint8_t, kNadHeaderSize>;
 using TNadTail = std::array<std::uint8_t, kNadTailSize>;
 
-// The 223-byte header constant: magic "NANI", the value 11, the file length and five slots that
+// The character file's first four bytes.
+inline constexpr std::string_view kNadMagic = "NANI";
+
+// True when the bytes begin with the character file's magic.
+inline bool HasNadMagic(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= kNadMagic.size() &&
+         std::equal(kNadMagic.begin(), kNadMagic.end(), bytes.begin(),
+                    [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+}
+
+// The 223-byte header constant: the magic, the value 11, the file length and five slots that
 // each name the picture and one 3-byte block.
 const TNadHeader& NadHeaderTemplate();
 

@@ -110,8 +110,8 @@ TNadInspection InspectNad(std::span<const std::uint8_t> head, std::uint64_t file
   const std::size_t size = bytes.size();
   const std::uint8_t* p = bytes.data();
 
-  if (size >= 4) {
-    result.Magic = std::memcmp(p, "NANI", 4) == 0 ? TNadPart::Matches : TNadPart::Differs;
+  if (size >= kNadMagic.size()) {
+    result.Magic = HasNadMagic(bytes) ? TNadPart::Matches : TNadPart::Differs;
   }
   if (size >= kNadHeaderSize) {
     const TNadHeader& header = NadHeaderTemplate();
@@ -154,7 +154,8 @@ TNadInspection InspectNad(std::span<const std::uint8_t> head, std::uint64_t file
   if (fileSize == 0) {
     result.Verdict = "the file is empty";
   } else if (result.Magic != TNadPart::Matches) {
-    result.Verdict = "not a character file: it does not begin with \"NANI\"";
+    result.Verdict =
+        "not a character file: it does not begin with \"" + std::string(kNadMagic) + "\"";
   } else if (fileSize != kNadFileSize || size != kNadFileSize) {
     result.Verdict =
         "the file has " + Describe(fileSize) + " bytes instead of " + Describe(kNadFileSize);

@@ -16,7 +16,7 @@ void PrintReport(const TNadInspection& report, std::ostream& out) {
   out << "size: " << report.Size << '\n';
 
   // A file that begins otherwise is no character file; the caller says only that.
-  out << "magic: " << (report.Magic == TNadPart::Matches ? "NANI" : "missing") << '\n';
+  out << "magic: " << (report.Magic == TNadPart::Matches ? kNadMagic : "missing") << '\n';
 
   out << "header: ";
   switch (report.Header) {
@@ -85,7 +85,7 @@ int RunInspectCommand(const TArguments& args, std::ostream& out, std::ostream& e
     const TNadInspection report = InspectNad(bytes, fileSize);
     // Of a file of another kind, such as a bitmap, the fields below would be noise.
     if (report.Magic == TNadPart::Differs) {
-      err << file << ": not a character file (no NANI magic)\n";
+      err << file << ": not a character file (no " << kNadMagic << " magic)\n";
       return kExitError;
     }
     PrintReport(report, out);
