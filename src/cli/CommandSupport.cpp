@@ -157,6 +157,16 @@ std::string UsageText(const CLI::App& app) {
 
 std::optional<int> ParseCommandLine(CLI::App& app, const TArguments& args, std::ostream& out,
                                     std::ostream& err) {
+  // Help is answered before CLI11 parses, which would answer it by throwing: in the statically
+  // linked program the first exception costs more than the rest of the run, as the unwinder
+  // sorts every frame description of the program first.
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "-h" || arg == "--help") {
+      out << app.help();
+      return kExitOk;
+    }
+  }
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -301,8 +311,7 @@ bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& 
                      std::ostream& err) {
   for (const std::string& input : inputs) {
     if (SameFile(output, input)) {
-      err << kProgramName << ": " << output << " is the input " << input
-          << " itself; nothing was written\n";
+      ReportOutputIsAnInput(output, input, err);
       return true;
     }
   }
