@@ -165,3 +165,6 @@ import -window root -crop 800x600+0+0 +repage "$shot"
 kill "$window_pid" 2>/dev/null || true
 [[ $colours -gt 8 ]] || { echo "windows-test: the window did not show" >&2; exit 1; }
 echo "windows-test: screenshot in $shot"
+
+# --- the window at 96 and 192 DPI -------------------------------------------------------------
+bash scripts/windows-dpi-check.sh "$build"
