@@ -54,22 +54,20 @@ TAnswerChannels SystemAnswerChannels() {
   return channels;
 }
 
-bool ShowCommandLineAnswer(const std::string& text, const TAnswerChannels& channels) {
+void ShowCommandLineAnswer(const std::string& text, const TAnswerChannels& channels) {
   const std::string lines = WithWindowsLineEnds(text);
-  if (channels.StandardOutput != nullptr &&
-      ::GetFileType(channels.StandardOutput) != FILE_TYPE_UNKNOWN) {
-    return IsConsole(channels.StandardOutput)
-               ? WriteToConsole(channels.StandardOutput, Utf8ToWide(lines))
-               : WriteToFile(channels.StandardOutput, lines);
+  const HANDLE output = channels.StandardOutput;
+  if (output != nullptr && ::GetFileType(output) != FILE_TYPE_UNKNOWN) {
+    const bool written =
+        IsConsole(output) ? WriteToConsole(output, Utf8ToWide(lines)) : WriteToFile(output, lines);
+    if (written) return;
   }
   if (channels.ParentConsole) {
-    if (const TOwnedHandle console = channels.ParentConsole()) {
-      return WriteToConsole(console.get(), Utf8ToWide(lines));
-    }
+    const TOwnedHandle console = channels.ParentConsole();
+    if (console && WriteToConsole(console.get(), Utf8ToWide(lines))) return;
   }
   channels.MessageBox(nullptr, Utf8ToWide(lines), Utf8ToWide(kMessageCaption),
                       MB_OK | MB_ICONINFORMATION);
-  return true;
 }
 
 }  // namespace popuran::win32

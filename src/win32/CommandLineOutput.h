@@ -31,10 +31,11 @@ struct TAnswerChannels {
 // The standard output, the parent's console and the system's message box.
 TAnswerChannels SystemAnswerChannels();
 
-// Shows text (UTF-8, lines ending in "\n") on the first channel there is: the standard output
-// (a console gets UTF-16 through WriteConsoleW, which leaves the console's code page alone; a
-// file or pipe gets UTF-8 with Windows line ends), the parent's console, or a message box.
-// False when it could not be written.
-bool ShowCommandLineAnswer(const std::string& text, const TAnswerChannels& channels);
+// Shows text (UTF-8, lines ending in "\n") on the first channel that takes it: the standard
+// output (a console gets UTF-16 through WriteConsoleW, which leaves the console's code page
+// alone; a file or pipe gets UTF-8 with Windows line ends), the parent's console, or a message
+// box. A channel that fails to write (a console handle the program was handed but is not
+// attached to, a pipe whose reader has gone) passes the text on to the next.
+void ShowCommandLineAnswer(const std::string& text, const TAnswerChannels& channels);
 
 }  // namespace popuran::win32

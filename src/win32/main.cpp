@@ -33,9 +33,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   // Help and version are answered without opening the window.
   if (const std::optional<std::string> answer =
           popuran::CommandLineAnswer(popuran::ProgramArguments(0, nullptr))) {
-    return popuran::win32::ShowCommandLineAnswer(*answer, popuran::win32::SystemAnswerChannels())
-               ? 0
-               : 1;
+    popuran::win32::ShowCommandLineAnswer(*answer, popuran::win32::SystemAnswerChannels());
+    return 0;
   }
   const TOleSession ole;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};

@@ -135,10 +135,10 @@ std::wstring FirstConsoleRow(HANDLE buffer) {
 }
 
 TEST(WindowProgramCommandLine, TheAnswerTakesTheFirstChannelThereIs) {
-  enum class TWhere { None, Pipe, Console, MessageBox };
+  enum class TWhere { None, Pipe, Console, Unwritable, MessageBox };
   const struct {
     const char* name;
-    TWhere standardOutput;  // None, Pipe or Console
+    TWhere standardOutput;  // None, Pipe, Console or Unwritable (a pipe's read end)
     bool startedFromConsole;
     TWhere shown;
   } cases[] = {
@@ -146,6 +146,9 @@ TEST(WindowProgramCommandLine, TheAnswerTakesTheFirstChannelThereIs) {
       {"from a console", TWhere::None, true, TWhere::Console},
       {"redirected in a console", TWhere::Pipe, true, TWhere::Pipe},
       {"given a console as output", TWhere::Console, false, TWhere::Console},
+      {"given an output it cannot write", TWhere::Unwritable, false, TWhere::MessageBox},
+      {"given an output it cannot write, from a console", TWhere::Unwritable, true,
+       TWhere::Console},
   };
   // Japanese, to show that the console gets the text as UTF-16 whatever its code page.
   const std::string text = "ぽぷらん 1\n";
@@ -158,9 +161,10 @@ TEST(WindowProgramCommandLine, TheAnswerTakesTheFirstChannelThereIs) {
     int consoleAttaches = 0;
 
     TAnswerChannels channels;
-    channels.StandardOutput = c.standardOutput == TWhere::Pipe      ? pipe.Write.get()
-                              : c.standardOutput == TWhere::Console ? console.get()
-                                                                    : nullptr;
+    channels.StandardOutput = c.standardOutput == TWhere::Pipe         ? pipe.Write.get()
+                              : c.standardOutput == TWhere::Console    ? console.get()
+                              : c.standardOutput == TWhere::Unwritable ? pipe.Read.get()
+                                                                       : nullptr;
     channels.ParentConsole = [&] {
       ++consoleAttaches;
       HANDLE copy = nullptr;
@@ -179,7 +183,7 @@ TEST(WindowProgramCommandLine, TheAnswerTakesTheFirstChannelThereIs) {
       return IDOK;
     };
 
-    EXPECT_TRUE(ShowCommandLineAnswer(text, channels)) << c.name;
+    ShowCommandLineAnswer(text, channels);
     EXPECT_EQ(PipeContents(pipe.Read.get()), c.shown == TWhere::Pipe ? "ぽぷらん 1\r\n" : "")
         << c.name;
     EXPECT_EQ(FirstConsoleRow(console.get()), c.shown == TWhere::Console ? L"ぽぷらん 1" : L"")
@@ -187,8 +191,10 @@ TEST(WindowProgramCommandLine, TheAnswerTakesTheFirstChannelThereIs) {
     EXPECT_EQ(boxes, c.shown == TWhere::MessageBox ? std::vector<std::wstring>{L"ぽぷらん 1\r\n"}
                                                    : std::vector<std::wstring>{})
         << c.name;
-    // The console of the caller is only attached to when the output goes nowhere else.
-    EXPECT_EQ(consoleAttaches, c.standardOutput == TWhere::None ? 1 : 0) << c.name;
+    // The console of the caller is only attached to when the standard output takes nothing.
+    const bool outputTakes =
+        c.standardOutput == TWhere::Pipe || c.standardOutput == TWhere::Console;
+    EXPECT_EQ(consoleAttaches, outputTakes ? 0 : 1) << c.name;
     EXPECT_EQ(::GetConsoleOutputCP(), codePage) << c.name;
   }
 }
