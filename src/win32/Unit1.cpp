@@ -136,13 +136,15 @@ void TForm1::LayOut(UINT dpi, POINT at) {
   // frame otherwise than it says (a process that is not aware of the DPI, a system that cannot
   // say for another DPI), the outer size is corrected by what the client area lacks.
   const SIZE client{ScaleForDpi(kForm1.ClientWidth, dpi), ScaleForDpi(kForm1.ClientHeight, dpi)};
-  SIZE outer = OuterSizeForClient(client, kWindowStyle, kWindowExStyle, dpi);
-  ::SetWindowPos(FHandle, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  FOuterSize = OuterSizeForClient(client, kWindowStyle, kWindowExStyle, dpi);
+  ::SetWindowPos(FHandle, nullptr, at.x, at.y, FOuterSize.cx, FOuterSize.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   RECT drawn{};
   ::GetClientRect(FHandle, &drawn);
   if (drawn.right != client.cx || drawn.bottom != client.cy) {
-    outer = {outer.cx + client.cx - drawn.right, outer.cy + client.cy - drawn.bottom};
-    ::SetWindowPos(FHandle, nullptr, 0, 0, outer.cx, outer.cy,
+    FOuterSize = {FOuterSize.cx + client.cx - drawn.right,
+                  FOuterSize.cy + client.cy - drawn.bottom};
+    ::SetWindowPos(FHandle, nullptr, 0, 0, FOuterSize.cx, FOuterSize.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
@@ -268,6 +270,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // area exactly the description's at the new DPI.
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       LayOut(HIWORD(wParam), {suggested->left, suggested->top});
+      return 0;
+    }
+    case WM_GETMINMAXINFO: {
+      // The form fixes the window's size. A screen smaller than the window (a high DPI on a
+      // small screen) must not cut it down, as the system's default limits would.
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, FOuterSize.cx);
+      limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, FOuterSize.cy);
       return 0;
     }
     case WM_DROPFILES:

@@ -108,6 +108,8 @@ class TForm1 : public TForm1Handlers {
   HWND FHandle = nullptr;
   std::array<HWND, kForm1.Controls.size()> FControls{};
   UINT FDpi = 0;
+  // The outer size the layout asks for at that DPI.
+  SIZE FOuterSize{};
   // One font for each height and weight the description uses at the window's DPI; the first is
   // the window's.
   struct TSizedFont {
