@@ -8,15 +8,6 @@
 namespace popuran::win32 {
 
 namespace {
-std::string WithWindowsLineEnds(const std::string& text) {
-  std::string lines;
-  for (const char c : text) {
-    if (c == '\n') lines.push_back('\r');
-    lines.push_back(c);
-  }
-  return lines;
-}
-
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return ::GetConsoleMode(handle, &mode) != FALSE;
@@ -55,18 +46,17 @@ TAnswerChannels SystemAnswerChannels() {
 }
 
 void ShowCommandLineAnswer(const std::string& text, const TAnswerChannels& channels) {
-  const std::string lines = WithWindowsLineEnds(text);
   const HANDLE output = channels.StandardOutput;
   if (output != nullptr && ::GetFileType(output) != FILE_TYPE_UNKNOWN) {
     const bool written =
-        IsConsole(output) ? WriteToConsole(output, Utf8ToWide(lines)) : WriteToFile(output, lines);
+        IsConsole(output) ? WriteToConsole(output, Utf8ToWide(text)) : WriteToFile(output, text);
     if (written) return;
   }
   if (channels.ParentConsole) {
     const TOwnedHandle console = channels.ParentConsole();
-    if (console && WriteToConsole(console.get(), Utf8ToWide(lines))) return;
+    if (console && WriteToConsole(console.get(), Utf8ToWide(text))) return;
   }
-  channels.MessageBox(nullptr, Utf8ToWide(lines), Utf8ToWide(kMessageCaption),
+  channels.MessageBox(nullptr, Utf8ToWide(text), Utf8ToWide(kMessageCaption),
                       MB_OK | MB_ICONINFORMATION);
 }
 

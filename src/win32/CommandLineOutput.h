@@ -33,9 +33,9 @@ TAnswerChannels SystemAnswerChannels();
 
 // Shows text (UTF-8, lines ending in "\n") on the first channel that takes it: the standard
 // output (a console gets UTF-16 through WriteConsoleW, which leaves the console's code page
-// alone; a file or pipe gets UTF-8 with Windows line ends), the parent's console, or a message
-// box. A channel that fails to write (a console handle the program was handed but is not
-// attached to, a pipe whose reader has gone) passes the text on to the next.
+// alone; a file or pipe gets the UTF-8 bytes as they are, as from popuran-cli.exe), the parent's
+// console, or a message box. A channel that fails to write (a console handle the program was handed
+// but is not attached to, a pipe whose reader has gone) passes the text on to the next.
 void ShowCommandLineAnswer(const std::string& text, const TAnswerChannels& channels);
 
 }  // namespace popuran::win32

@@ -14,16 +14,6 @@
 namespace popuran::win32 {
 namespace {
 
-// The text as a Windows program writes it to a file.
-std::string WindowsLines(const std::string& text) {
-  std::string lines;
-  for (const char c : text) {
-    if (c == '\n') lines += '\r';
-    lines += c;
-  }
-  return lines;
-}
-
 struct TPipe {
   TOwnedHandle Read;
   TOwnedHandle Write;
@@ -87,9 +77,9 @@ TEST(WindowProgramCommandLine, HelpAndVersionAreWrittenToThePipeWithoutAWindow) 
     const char* arguments;
     std::string output;
   } cases[] = {
-      {"--version", std::string("popuran ") + POPURAN_VERSION + "\r\n"},
-      {"--help", WindowsLines(*CommandLineAnswer({"--help"}))},
-      {"-h", WindowsLines(*CommandLineAnswer({"--help"}))},
+      {"--version", std::string("popuran ") + POPURAN_VERSION + "\n"},
+      {"--help", *CommandLineAnswer({"--help"})},
+      {"-h", *CommandLineAnswer({"--help"})},
   };
   for (const auto& c : cases) {
     const TRun run = RunWindowProgram(c.arguments);
@@ -97,7 +87,7 @@ TEST(WindowProgramCommandLine, HelpAndVersionAreWrittenToThePipeWithoutAWindow) 
     EXPECT_EQ(run.ExitCode, 0u) << c.arguments;
     EXPECT_EQ(run.Output, c.output) << c.arguments;
   }
-  EXPECT_NE(cases[1].output.find("usage: popuran [--help | --version]\r\n"), std::string::npos);
+  EXPECT_NE(cases[1].output.find("usage: popuran [--help | --version]\n"), std::string::npos);
 }
 
 // A screen buffer of this process's console, which stands in for the console of the process
@@ -184,11 +174,11 @@ TEST(WindowProgramCommandLine, TheAnswerTakesTheFirstChannelThereIs) {
     };
 
     ShowCommandLineAnswer(text, channels);
-    EXPECT_EQ(PipeContents(pipe.Read.get()), c.shown == TWhere::Pipe ? "ぽぷらん 1\r\n" : "")
+    EXPECT_EQ(PipeContents(pipe.Read.get()), c.shown == TWhere::Pipe ? "ぽぷらん 1\n" : "")
         << c.name;
     EXPECT_EQ(FirstConsoleRow(console.get()), c.shown == TWhere::Console ? L"ぽぷらん 1" : L"")
         << c.name;
-    EXPECT_EQ(boxes, c.shown == TWhere::MessageBox ? std::vector<std::wstring>{L"ぽぷらん 1\r\n"}
+    EXPECT_EQ(boxes, c.shown == TWhere::MessageBox ? std::vector<std::wstring>{L"ぽぷらん 1\n"}
                                                    : std::vector<std::wstring>{})
         << c.name;
     // The console of the caller is only attached to when the standard output takes nothing.
