@@ -1,7 +1,5 @@
 #include "cli/ConsoleUi.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -9,6 +7,7 @@
 
 #include "app/ConversionRun.h"
 #include "cli/CommandLine.h"
+#include "platform/Console.h"
 #include "platform/Launch.h"
 
 namespace popuran::cli {
@@ -92,7 +91,7 @@ int TConsoleUi::Ask() {
   const bool read = static_cast<bool>(std::getline(FIn, line));
   // A terminal shows the answer as it is typed; from a pipe or a file it is shown here, so the
   // output reads the same.
-  if (&FIn != &std::cin || ::isatty(STDIN_FILENO) == 0) FOut << line << '\n' << std::flush;
+  if (&FIn != &std::cin || !StandardInputIsTerminal()) FOut << line << '\n' << std::flush;
   if (!read) return IDCANCEL;
   line = Trimmed(line);
   if (line == "はい") return IDOK;

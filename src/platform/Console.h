@@ -11,7 +11,13 @@ namespace popuran {
 // elsewhere.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Makes the console show the program's UTF-8 output as such (Windows); nothing elsewhere.
+// Makes std::cout, std::cerr and std::cin carry the program's UTF-8 text unchanged until the
+// program exits: on Windows a console shows and gives it through its wide functions, leaving
+// its code pages as they are for the programs after this one, and pipes and files get the
+// bytes as they are. Nothing to do elsewhere.
 void PrepareConsole();
+
+// Whether standard input is a terminal, which shows what is typed as it is typed.
+bool StandardInputIsTerminal();
 
 }  // namespace popuran

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "platform/Console.h"
 
 namespace popuran {
@@ -8,5 +10,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void PrepareConsole() {}
+
+bool StandardInputIsTerminal() {
+  return ::isatty(STDIN_FILENO) != 0;
+}
 
 }  // namespace popuran
