@@ -123,7 +123,21 @@ std::shared_ptr<const CLI::App> ProgramDefinition() {
   return {program, program->App.get()};
 }
 
-int RunProgram(const TArguments& args, std::istream& in, std::ostream& out, std::ostream& err) {
+namespace {
+
+// Windows programs answer "/?" with their help, the program's own or a command's.
+TArguments WithHelpAsked(TArguments args) {
+  for (std::size_t i = 0; i < args.size() && i < 2; ++i) {
+    if (args[i] == "/?") args[i] = "--help";
+  }
+  return args;
+}
+
+}  // namespace
+
+int RunProgram(const TArguments& givenArgs, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+  const TArguments args = WithHelpAsked(givenArgs);
   const std::shared_ptr<TProgram> definition = NewProgram();
   const std::vector<TCommand>& commands = definition->Commands;
   CLI::App* const program = definition->App.get();

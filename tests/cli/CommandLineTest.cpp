@@ -60,6 +60,8 @@ TEST(CommandLine, HelpGoesToStdoutWithStatusZero) {
       {{"--help"}, kProgramFirstLine},
       {{"-h"}, kProgramFirstLine},
       {{"help"}, kProgramFirstLine},
+      {{"/?"}, kProgramFirstLine},
+      {{"convert", "/?"}, kConvertUsage},
   };
   for (const TCase& c : cases) {
     const TProgramRun run = Program(c.args);
