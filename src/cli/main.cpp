@@ -29,5 +29,14 @@ int main(int argc, char** argv) {
   using namespace popuran::cli;
   KeepPictureMemoryForReuse();
   popuran::PrepareConsole();
-  return RunProgram(popuran::ProgramArguments(argc, argv), std::cin, std::cout, std::cerr);
+  const TArguments args = popuran::ProgramArguments(argc, argv);
+  // Opened from the desktop, the program gets a console of its own that closes as soon as it
+  // ends; its usage stays on the screen until it has been read.
+  const bool ownConsole = args.empty() && popuran::ConsoleClosesWithProgram();
+  const int status = RunProgram(args, std::cin, std::cout, std::cerr);
+  if (ownConsole) {
+    std::cerr << "\nPress any key to close this window." << std::flush;
+    popuran::WaitForKeyPress();
+  }
+  return status;
 }

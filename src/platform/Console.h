@@ -20,4 +20,12 @@ void PrepareConsole();
 // Whether standard input is a terminal, which shows what is typed as it is typed.
 bool StandardInputIsTerminal();
 
+// Whether the program's console goes away when the program ends: on Windows, a console program
+// started on its own (opened from the desktop) is the only program in its console. Never
+// elsewhere.
+bool ConsoleClosesWithProgram();
+
+// Waits until a key is pressed in the program's console.
+void WaitForKeyPress();
+
 }  // namespace popuran

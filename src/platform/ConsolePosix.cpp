@@ -15,4 +15,10 @@ bool StandardInputIsTerminal() {
   return ::isatty(STDIN_FILENO) != 0;
 }
 
+bool ConsoleClosesWithProgram() {
+  return false;
+}
+
+void WaitForKeyPress() {}
+
 }  // namespace popuran

@@ -135,4 +135,23 @@ bool StandardInputIsTerminal() {
   return IsConsole(::GetStdHandle(STD_INPUT_HANDLE));
 }
 
+bool ConsoleClosesWithProgram() {
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKeyPress() {
+  // The console's own input, even when standard input comes from elsewhere.
+  const HANDLE console =
+      ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  const std::unique_ptr<void, decltype(&::CloseHandle)> input(console, &::CloseHandle);
+  INPUT_RECORD record;
+  DWORD read = 0;
+  while (::ReadConsoleInputW(input.get(), &record, 1, &read) && read == 1) {
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
+}
+
 }  // namespace popuran

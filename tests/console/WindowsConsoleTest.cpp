@@ -1,6 +1,6 @@
-// popuran-cli.exe in a real Windows console: what the screen shows, what typed answers do and
-// the console's code pages after the program. Each test gets a console of its own and reads it
-// back; under wine the console needs an X display.
+// popuran-cli.exe in a real Windows console: what the screen shows, what typed answers do, the
+// console's code pages after the program, and the program opened on its own. Each test gets a
+// console of its own and reads it back; under wine the console needs an X display.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -262,6 +262,57 @@ TEST_F(WindowsConsole, AnswersTypedInTheConsoleArriveAsTyped) {
     ::FillConsoleOutputCharacterW(FOutput.get(), L' ', info.dwSize.X * info.dwSize.Y, COORD{0, 0},
                                   &written);
     ::SetConsoleCursorPosition(FOutput.get(), COORD{0, 0});
+  }
+}
+
+// Opened from the desktop, the program is alone in a console of its own, which would close
+// with it before its usage could be read.
+TEST_F(WindowsConsole, OnItsOwnWithoutArgumentsItWaitsForAKey) {
+  const std::string waitLine = "Press any key to close this window.";
+  ::FreeConsole();
+  // Standard output to a pipe, to see when the program waits; its console is its own.
+  TPipe pipe;
+  const TChild alone({}, FDir.Path().string(), CREATE_NEW_CONSOLE, nullptr, pipe.Write.get(),
+                     pipe.Write.get());
+  pipe.Write.reset();
+  std::string output;
+  char chunk[512];
+  DWORD count = 0;
+  while (output.find(waitLine) == std::string::npos &&
+         ::ReadFile(pipe.Read.get(), chunk, sizeof chunk, &count, nullptr) && count > 0) {
+    output.append(chunk, count);
+  }
+  ASSERT_NE(output.find(waitLine), std::string::npos) << output;
+  EXPECT_NE(output.find("usage:"), std::string::npos) << output;
+  EXPECT_TRUE(alone.RunningAfter(500ms)) << "did not wait";
+
+  const DWORD id = ::GetProcessId(alone.Process.get());
+  ASSERT_TRUE(::AttachConsole(id)) << ::GetLastError();
+  const THandle input = OpenInheritable(L"CONIN$");
+  ASSERT_TRUE(input);
+  Type(input.get(), L"x");
+  EXPECT_EQ(alone.Wait(30s), std::optional<DWORD>(cli::kExitUsage));
+
+  // Not alone in its console, or with arguments, it does not wait.
+  ::FreeConsole();
+  ASSERT_TRUE(::AllocConsole());
+  const struct {
+    std::vector<std::string> args;
+    DWORD flags;
+    DWORD status;
+  } cases[] = {
+      {{}, 0, cli::kExitUsage},
+      {{"--version"}, CREATE_NEW_CONSOLE, cli::kExitOk},
+      {{"convert"}, CREATE_NEW_CONSOLE, cli::kExitUsage},
+  };
+  for (const auto& c : cases) {
+    TPipe quick;
+    const TChild child(c.args, FDir.Path().string(), c.flags, nullptr, quick.Write.get(),
+                       quick.Write.get());
+    const std::optional<DWORD> status = child.Wait(30s);
+    const std::string text = quick.Drain();
+    EXPECT_EQ(status, std::optional<DWORD>(c.status)) << text;
+    EXPECT_EQ(text.find(waitLine), std::string::npos) << text;
   }
 }
 
