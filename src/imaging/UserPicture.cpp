@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -291,14 +292,26 @@ TRowSource ReaderRows(TPictureReader& reader) {
   return [&reader](std::span<TRgba> row) { reader.ReadRow(row); };
 }
 
-// What the first reading of a picture learns about it.
-struct TFirstReading {
-  TPictureInfo Info{};
-  std::unique_ptr<TRgba[]> Kept;  // the whole picture, when it is small enough to keep
-  bool AnyTransparent = false;
-  std::optional<TRect> VisibleBox;  // around the pixels that are not fully transparent
-  TBitGrid Candidates;              // near the top-left pixel's colour, once marked
-};
+// Notes what row y tells of a picture's transparency: whether any pixel so far is fully
+// transparent, and the box around the pixels that are not.
+void NoteTransparency(std::span<const TRgba> r, std::int32_t y, bool& anyTransparent,
+                      std::optional<TRect>& visibleBox) {
+  const auto visible = [](const TRgba& p) { return p.A != 0; };
+  const auto first = std::find_if(r.begin(), r.end(), visible);
+  if (first == r.end()) {
+    anyTransparent = true;
+    return;
+  }
+  const auto last = std::find_if(r.rbegin(), r.rend(), visible).base() - 1;
+  // Between the first and the last visible pixel, transparency matters only until one
+  // transparent pixel has been seen anywhere.
+  if (first != r.begin() || last != r.end() - 1 ||
+      (!anyTransparent && std::find_if_not(first, last, visible) != last)) {
+    anyTransparent = true;
+  }
+  Include(visibleBox, static_cast<std::int32_t>(first - r.begin()),
+          static_cast<std::int32_t>(last - r.begin()), y);
+}
 
 // Marks the pixels of row y whose colour over black is within tolerance of reference.
 void MarkCandidates(std::span<const TRgba> row, std::int32_t y, const TRGBTriple& reference,
@@ -315,9 +328,53 @@ void MarkCandidates(std::span<const TRgba> row, std::int32_t y, const TRGBTriple
   }
 }
 
-// Reads the whole picture, row by row, into row(y) and hands each to look(row, y).
-void ReadRows(TPictureReader& reader, const std::function<std::span<TRgba>(std::int32_t)>& row,
-              const std::function<void(std::span<const TRgba>, std::int32_t)>& look) {
+// The pixels near the top-left pixel's colour, marked row by row as the rows come.
+class TCandidateMarker {
+ public:
+  TCandidateMarker(const TPictureInfo& info, std::int32_t tolerance)
+      : FTolerance(tolerance), FCandidates(info.Width, info.Height) {}
+  void operator()(std::span<const TRgba> row, std::int32_t y) {
+    if (y == 0) FReference = OverBlack(row[0]);
+    MarkCandidates(row, y, FReference, FTolerance, FCandidates);
+  }
+  TBitGrid Take() { return std::move(FCandidates); }
+
+ private:
+  std::int32_t FTolerance;
+  TBitGrid FCandidates;
+  TRGBTriple FReference{};
+};
+
+// How a picture is keyed, once it is known what is background: the background, and the square
+// that is scaled.
+struct TPlan {
+  TBackground Background;
+  TSquare Square{};
+};
+
+// The plan for a picture whose transparent pixels are the background, or, without them, for one
+// whose candidates connected to the border are.
+TPlan PlanKeying(const TPictureInfo& info, bool transparent, const std::optional<TRect>& visibleBox,
+                 const TBitGrid& candidates, const TKeying& keying) {
+  TPlan plan;
+  std::optional<TRect> figure;
+  if (transparent) {
+    plan.Background.Kind = TBackgroundKind::Transparent;
+    figure = visibleBox;
+  } else {
+    plan.Background.Kind = TBackgroundKind::Flooded;
+    plan.Background.Flooded = FloodFromBorder(candidates, info.Width, info.Height);
+    figure = ClearBox(plan.Background.Flooded, info.Height);
+  }
+  // A picture that is all background has no figure to frame: its middle is taken, all lime.
+  plan.Square =
+      keying.Framing == TFraming::Figure && figure ? FigureSquare(*figure) : CentreSquare(info);
+  return plan;
+}
+
+// Reads every row of the picture, top first, into row(y), and hands each to look(row, y).
+template <class TRowFor, class TLook>
+void ReadRows(TPictureReader& reader, TRowFor row, TLook look) {
   for (std::int32_t y = 0; y < reader.Info().Height; ++y) {
     const std::span<TRgba> r = row(y);
     reader.ReadRow(r);
@@ -334,67 +391,91 @@ std::unique_ptr<TPictureReader> OpenAgain(const std::string& path, const TPictur
   return reader;
 }
 
-// The first reading: the transparent pixels and the box around the others of a picture with an
-// alpha channel; the pixels near the top-left colour of one without, or of one whose alpha
-// turns out to make nothing transparent (which takes one more reading, from memory where the
-// picture was kept).
-TFirstReading ReadFirst(const std::string& path, std::int32_t tolerance) {
-  TFirstReading reading;
-  std::unique_ptr<TPictureReader> reader = OpenPicture(path);
-  const TPictureInfo info = reader->Info();
-  reading.Info = info;
-  const auto width = static_cast<std::size_t>(info.Width);
-  const std::uint64_t pixelCount = std::uint64_t{width} * static_cast<std::uint64_t>(info.Height);
+TAnalysedPicture AnalyseFrom(TPictureReader& reader) {
+  TAnalysedPicture picture;
+  picture.Info = reader.Info();
+  const auto width = static_cast<std::size_t>(picture.Info.Width);
   // Every pixel is read into it before it is used, so it is not cleared first.
-  if (pixelCount <= kKeptPixels) {
-    reading.Kept = std::make_unique_for_overwrite<TRgba[]>(static_cast<std::size_t>(pixelCount));
+  picture.Pixels = std::make_unique_for_overwrite<TRgba[]>(
+      width * static_cast<std::size_t>(picture.Info.Height));
+  ReadRows(
+      reader,
+      [&](std::int32_t y) {
+        return std::span<TRgba>(picture.Pixels.get() + static_cast<std::size_t>(y) * width, width);
+      },
+      [&](std::span<const TRgba> r, std::int32_t y) {
+        if (picture.Info.HasAlpha)
+          NoteTransparency(r, y, picture.AnyTransparent, picture.VisibleBox);
+      });
+  return picture;
+}
+
+// A picture too large to keep whole, keyed as KeyAnalysedPicture keys it but read row by row:
+// once to learn what is background (twice for an alpha channel that makes nothing transparent),
+// and once more to scale.
+TBitmap KeyStreamedPicture(const std::string& path, std::unique_ptr<TPictureReader> reader,
+                           std::int32_t side, const TKeying& keying) {
+  const TPictureInfo info = reader->Info();
+  std::vector<TRgba> scratch(static_cast<std::size_t>(info.Width));
+  const auto row = [&](std::int32_t) { return std::span<TRgba>(scratch); };
+  bool anyTransparent = false;
+  std::optional<TRect> visibleBox;
+  TBitGrid candidates;
+  if (info.HasAlpha) {
+    ReadRows(*reader, row, [&](std::span<const TRgba> r, std::int32_t y) {
+      NoteTransparency(r, y, anyTransparent, visibleBox);
+    });
   }
-  std::vector<TRgba> scratch(reading.Kept ? 0 : width);
-  const auto row = [&](std::int32_t y) {
-    return reading.Kept
-               ? std::span<TRgba>(reading.Kept.get() + static_cast<std::size_t>(y) * width, width)
-               : std::span<TRgba>(scratch);
-  };
-  TRGBTriple reference{};
-  const auto markCandidates = [&](std::span<const TRgba> r, std::int32_t y) {
-    if (y == 0) reference = OverBlack(r[0]);
-    MarkCandidates(r, y, reference, tolerance, reading.Candidates);
-  };
-  if (!info.HasAlpha) {
-    reading.Candidates = TBitGrid(info.Width, info.Height);
-    ReadRows(*reader, row, markCandidates);
-    return reading;
-  }
-  ReadRows(*reader, row, [&](std::span<const TRgba> r, std::int32_t y) {
-    const auto visible = [](const TRgba& p) { return p.A != 0; };
-    const auto first = std::find_if(r.begin(), r.end(), visible);
-    if (first == r.end()) {
-      reading.AnyTransparent = true;
-      return;
-    }
-    const auto last = std::find_if(r.rbegin(), r.rend(), visible).base() - 1;
-    // Between the first and the last visible pixel, transparency matters only until one
-    // transparent pixel has been seen anywhere.
-    if (first != r.begin() || last != r.end() - 1 ||
-        (!reading.AnyTransparent && std::find_if_not(first, last, visible) != last)) {
-      reading.AnyTransparent = true;
-    }
-    Include(reading.VisibleBox, static_cast<std::int32_t>(first - r.begin()),
-            static_cast<std::int32_t>(last - r.begin()), y);
-  });
-  if (reading.AnyTransparent) return reading;
-  reading.Candidates = TBitGrid(info.Width, info.Height);
-  if (reading.Kept) {
-    for (std::int32_t y = 0; y < info.Height; ++y) markCandidates(row(y), y);
-  } else {
+  const bool transparent = info.HasAlpha && anyTransparent;
+  if (!transparent) {
     // Closed first: Windows may not open a file a second time while it is open for reading.
-    reader.reset();
-    ReadRows(*OpenAgain(path, info), row, markCandidates);
+    if (info.HasAlpha) {
+      reader.reset();
+      reader = OpenAgain(path, info);
+    }
+    TCandidateMarker marker(info, keying.Tolerance);
+    ReadRows(*reader, row, std::ref(marker));
+    candidates = marker.Take();
   }
-  return reading;
+  const TPlan plan = PlanKeying(info, transparent, visibleBox, candidates, keying);
+  candidates = TBitGrid();
+  reader.reset();
+  reader = OpenAgain(path, info);
+  return ScaleSquare(ReaderRows(*reader), info, plan.Square, side, plan.Background);
 }
 
 }  // namespace
+
+std::span<const TRgba> TAnalysedPicture::Row(std::int32_t y) const {
+  const auto width = static_cast<std::size_t>(Info.Width);
+  return {Pixels.get() + static_cast<std::size_t>(y) * width, width};
+}
+
+TAnalysedPicture AnalysePicture(const std::string& path) {
+  const std::unique_ptr<TPictureReader> reader = OpenPicture(path);
+  return AnalyseFrom(*reader);
+}
+
+TBitmap KeyAnalysedPicture(const TAnalysedPicture& picture, std::int32_t side,
+                           const TKeying& keying) {
+  POPURAN_ASSERT(keying.Tolerance >= 0 && keying.Tolerance <= kMaxTolerance);
+  const TPictureInfo& info = picture.Info;
+  const bool transparent = info.HasAlpha && picture.AnyTransparent;
+  TBitGrid candidates;
+  if (!transparent) {
+    TCandidateMarker marker(info, keying.Tolerance);
+    for (std::int32_t y = 0; y < info.Height; ++y) marker(picture.Row(y), y);
+    candidates = marker.Take();
+  }
+  const TPlan plan = PlanKeying(info, transparent, picture.VisibleBox, candidates, keying);
+  candidates = TBitGrid();
+  std::int32_t next = 0;
+  const TRowSource rows = [&](std::span<TRgba> row) {
+    const std::span<const TRgba> kept = picture.Row(next++);
+    std::copy(kept.begin(), kept.end(), row.begin());
+  };
+  return ScaleSquare(rows, info, plan.Square, side, plan.Background);
+}
 
 TBitmap ScalePicture(const std::string& path, std::int32_t side) {
   const std::unique_ptr<TPictureReader> reader = OpenPicture(path);
@@ -404,34 +485,14 @@ TBitmap ScalePicture(const std::string& path, std::int32_t side) {
 
 TBitmap KeyPicture(const std::string& path, std::int32_t side, const TKeying& keying) {
   POPURAN_ASSERT(keying.Tolerance >= 0 && keying.Tolerance <= kMaxTolerance);
-  TFirstReading first = ReadFirst(path, keying.Tolerance);
-  const TPictureInfo info = first.Info;
-  TBackground background;
-  std::optional<TRect> figure;
-  if (info.HasAlpha && first.AnyTransparent) {
-    background.Kind = TBackgroundKind::Transparent;
-    figure = first.VisibleBox;
-  } else {
-    background.Kind = TBackgroundKind::Flooded;
-    background.Flooded = FloodFromBorder(first.Candidates, info.Width, info.Height);
-    figure = ClearBox(background.Flooded, info.Height);
+  std::unique_ptr<TPictureReader> reader = OpenPicture(path);
+  const TPictureInfo& info = reader->Info();
+  if (std::uint64_t{static_cast<std::uint32_t>(info.Width)} *
+          static_cast<std::uint32_t>(info.Height) <=
+      kKeptPixels) {
+    return KeyAnalysedPicture(AnalyseFrom(*reader), side, keying);
   }
-  first.Candidates = TBitGrid();
-  // A picture that is all background has no figure to frame: its middle is taken, all lime.
-  const TSquare square =
-      keying.Framing == TFraming::Figure && figure ? FigureSquare(*figure) : CentreSquare(info);
-
-  if (first.Kept) {
-    std::size_t nextRow = 0;
-    const auto width = static_cast<std::size_t>(info.Width);
-    const TRowSource kept = [&](std::span<TRgba> row) {
-      std::copy_n(first.Kept.get() + nextRow * width, width, row.data());
-      ++nextRow;
-    };
-    return ScaleSquare(kept, info, square, side, background);
-  }
-  const std::unique_ptr<TPictureReader> reader = OpenAgain(path, info);
-  return ScaleSquare(ReaderRows(*reader), info, square, side, background);
+  return KeyStreamedPicture(path, std::move(reader), side, keying);
 }
 
 }  // namespace popuran

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
+#include "imaging/PictureReader.h"
 #include "platform/Bitmap.h"
 
 namespace popuran {
@@ -29,6 +33,25 @@ inline constexpr std::int32_t kMaxTolerance = 255;
 // TPictureError when it cannot be read.
 TBitmap ScalePicture(const std::string& path, std::int32_t side);
 
+// A picture read whole into memory with what keying needs to know of it, so that it can be keyed
+// again and again with other settings without reading the file again.
+struct TAnalysedPicture {
+  TPictureInfo Info{};
+  std::unique_ptr<TRgba[]> Pixels;  // Info.Width × Info.Height, top row first
+  bool AnyTransparent = false;      // some pixel is fully transparent
+  std::optional<TRect> VisibleBox;  // around the pixels that are not fully transparent
+
+  std::span<const TRgba> Row(std::int32_t y) const;
+};
+
+// Reads the picture at path whole (4 bytes a pixel). TOpenError or TPictureError when it cannot
+// be read.
+TAnalysedPicture AnalysePicture(const std::string& path);
+
+// The analysed picture keyed as KeyPicture keys the file it came from: the same bytes.
+TBitmap KeyAnalysedPicture(const TAnalysedPicture& picture, std::int32_t side,
+                           const TKeying& keying);
+
 // The picture at path framed and scaled to side × side, its background made the companion's
 // transparent lime. The background is every fully transparent pixel of a picture that has any;
 // otherwise the pixels of the top-left pixel's colour (within the tolerance) that are connected
@@ -36,7 +59,8 @@ TBitmap ScalePicture(const std::string& path, std::int32_t side);
 // counts as black where it shares a pixel with the figure, so the figure's outline darkens as in
 // the game's own pictures. A pixel of the result is exactly lime when its whole source area is
 // background and never otherwise (the figure's own lime becomes green 254). TOpenError or
-// TPictureError when the picture cannot be read.
+// TPictureError when the picture cannot be read. A large picture is read row by row, more than
+// once, rather than held whole.
 TBitmap KeyPicture(const std::string& path, std::int32_t side, const TKeying& keying);
 
 }  // namespace popuran

@@ -3,6 +3,8 @@
 // (read a second time) gives what a small one does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,6 +201,47 @@ TEST(KeyPicture, ALargePictureReadTwiceGivesWhatASmallOneGives) {
 }
 
 // The picture as it is: its centre square, transparency over black, nothing made lime.
+// A window reads a picture once and keys it again at every change of a setting: each keying of
+// the one analysis is what keying the file with that setting gives, whatever came before it.
+TEST(KeyAnalysedPicture, OneReadingKeysAsTheFileDoesForEverySetting) {
+  // A pale blue ground with a darker ring in it, and a figure inside: the tolerance decides
+  // whether the ring is background, the framing how much of the ground is kept.
+  const TPicture opaque{120, 90, [](std::int32_t x, std::int32_t y) {
+                          const std::int32_t d = std::max(std::abs(x - 60), std::abs(y - 45));
+                          if (d < 12) return kRed;
+                          if (d >= 30 && d < 34) return TRgba{150, 150, 215, 255};
+                          return TRgba{170, 170, 230, 255};
+                        }};
+  const TPicture transparent{60, 50, [](std::int32_t x, std::int32_t y) {
+                               return x > 20 && x < 40 && y > 10 && y < 30 ? kRed : kClear;
+                             }};
+  const TPicture alphaButOpaque{40, 40, [](std::int32_t x, std::int32_t) {
+                                  return x < 20 ? kWhite : TRgba{90, 20, 10, 128};
+                                }};
+  const TKeying keyings[] = {{0, TFraming::Figure},
+                             {25, TFraming::Figure},
+                             {25, TFraming::CentreSquare},
+                             {0, TFraming::CentreSquare},
+                             {255, TFraming::Figure}};
+  TTempDir dir;
+  for (const TPicture& picture : {opaque, transparent, alphaButOpaque}) {
+    const std::string path = Write(dir, picture);
+    const TAnalysedPicture analysed = AnalysePicture(path);
+    for (const TKeying& keying : keyings) {
+      SCOPED_TRACE(std::to_string(picture.Width) + " tolerance " +
+                   std::to_string(keying.Tolerance));
+      EXPECT_EQ(KeyAnalysedPicture(analysed, 40, keying).SaveToBytes(),
+                KeyPicture(path, 40, keying).SaveToBytes());
+    }
+  }
+  // The settings do change the result, so the comparison above says something.
+  const TAnalysedPicture analysed = AnalysePicture(Write(dir, opaque));
+  EXPECT_NE(KeyAnalysedPicture(analysed, 40, keyings[0]).SaveToBytes(),
+            KeyAnalysedPicture(analysed, 40, keyings[1]).SaveToBytes());
+  EXPECT_NE(KeyAnalysedPicture(analysed, 40, keyings[1]).SaveToBytes(),
+            KeyAnalysedPicture(analysed, 40, keyings[2]).SaveToBytes());
+}
+
 TEST(ScalePicture, BlendsAgainstBlackAndChangesNoBackground) {
   const TPicture picture{12, 8, [](std::int32_t x, std::int32_t) {
                            // The centre square is x = 2 to 9.
