@@ -43,6 +43,10 @@ std::string ExitStatusFooter() {
   return footer + line + "\n";
 }
 
+std::string VersionText() {
+  return std::string(kProgramName) + " " + POPURAN_VERSION;
+}
+
 using TRun = int (*)(const TArguments& args, std::istream& in, std::ostream& out,
                      std::ostream& err);
 
@@ -110,7 +114,7 @@ std::shared_ptr<TProgram> NewProgram() {
   program->App = NewCommandApp();
   program->App->description(kProgramDescription);
   program->App->footer(ExitStatusFooter());
-  program->App->set_version_flag("--version", std::string(kProgramName) + " " + POPURAN_VERSION,
+  program->App->set_version_flag("--version", VersionText(),
                                  "print the program's version and exit");
   for (const TCommand& command : program->Commands) program->App->add_subcommand(command.App);
   return program;
@@ -165,6 +169,11 @@ int RunProgram(const TArguments& givenArgs, std::istream& in, std::ostream& out,
     }
     err << kProgramName << ": help takes the name of one command\n" << UsageText(*program);
     return kExitUsage;
+  }
+  // Answered here rather than by CLI11, which throws to answer it; see ParseCommandLine.
+  if (args.size() == 1 && args[0] == "--version") {
+    out << VersionText() << '\n';
+    return kExitOk;
   }
   if (args[0].empty() || args[0][0] != '-') {
     err << kProgramName << ": unknown command " << args[0] << '\n' << UsageText(*program);
