@@ -14,7 +14,7 @@
 #include "app/UserInterface.h"
 #include "archive/Bm2.h"
 #include "demo/DemoArchive.h"
-#include "imaging/ImageExtract.h"
+#include "imaging/AreaScaler.h"
 #include "imaging/ImageRecipe.h"
 #include "platform/Bitmap.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "BenchSupport.h"
+#include "imaging/AreaScaler.h"
 #include "imaging/ImageExtract.h"
 #include "imaging/ImageRecipe.h"
 #include "platform/Bitmap.h"

@@ -10,7 +10,7 @@
 #include <typeinfo>
 
 #include "FuzzSupport.h"
-#include "imaging/ImageExtract.h"
+#include "imaging/AreaScaler.h"
 #include "platform/Bitmap.h"
 #include "platform/Error.h"
 #include "platform/Stream.h"

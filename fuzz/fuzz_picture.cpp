@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "imaging/PictureReader.h"
-#include "imaging/UserPicture.h"
+#include "pictures/PictureReader.h"
+#include "imaging/Keying.h"
 #include "platform/Error.h"
 #include "platform/Stream.h"
 

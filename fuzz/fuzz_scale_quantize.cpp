@@ -12,7 +12,7 @@
 #include "FuzzSupport.h"
 #include "charfile/NadFile.h"
 #include "charfile/NadInspect.h"
-#include "imaging/ImageExtract.h"
+#include "imaging/AreaScaler.h"
 #include "platform/Bitmap.h"
 #include "platform/Error.h"
 #include "quantize/Octree.h"

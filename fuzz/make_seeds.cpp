@@ -12,7 +12,7 @@
 #include "archive/Bm2.h"
 #include "charfile/NadFile.h"
 #include "demo/DemoArchive.h"
-#include "imaging/ImageExtract.h"
+#include "imaging/AreaScaler.h"
 #include "platform/Bitmap.h"
 #include "platform/Bytes.h"
 #include "platform/Stream.h"

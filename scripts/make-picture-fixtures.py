@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the small pictures of tests/data/pictures that tests/imaging/PictureFixtureTest.cpp
+"""Writes the small pictures of tests/data/pictures that tests/pictures/PictureFixtureTest.cpp
 reads on every build: one PNG for each colour type, bit depth, transparency and interlacing that
 PNG allows, two bitmaps and one JPEG. The PNG files are put together here chunk by chunk (each
 row with another of the five filters), so they depend on no encoder; the JPEG is written by

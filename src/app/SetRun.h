@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "imaging/UserPicture.h"
+#include "imaging/Keying.h"
 
 namespace popuran {
 

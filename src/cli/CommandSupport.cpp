@@ -7,8 +7,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "imaging/PictureReader.h"
-#include "imaging/UserPicture.h"
+#include "pictures/PictureReader.h"
+#include "imaging/Keying.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 

@@ -3,7 +3,7 @@
 #include "charfile/NadFile.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "imaging/UserPicture.h"
+#include "imaging/Keying.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
 

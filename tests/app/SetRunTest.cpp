@@ -7,7 +7,7 @@
 #include <map>
 
 #include "app/SetRun.h"
-#include "imaging/BmpFiles.h"
+#include "support/BmpFiles.h"
 #include "platform/Error.h"
 #include "support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include "charfile/NadFile.h"
 #include "charfile/NadFixtures.h"
 #include "cli/Commands.h"
-#include "imaging/ImageExtract.h"
+#include "imaging/AreaScaler.h"
 #include "platform/Error.h"
 #include "support/TempDir.h"
 

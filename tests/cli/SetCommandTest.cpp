@@ -10,8 +10,8 @@
 
 #include "charfile/NadFile.h"
 #include "cli/Commands.h"
-#include "imaging/BmpFiles.h"
-#include "imaging/UserPicture.h"
+#include "support/BmpFiles.h"
+#include "imaging/Keying.h"
 #include "support/TempDir.h"
 
 namespace popuran {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "imaging/ImageExtract.h"
+#include "imaging/AreaScaler.h"
 #include "imaging/ImageRecipe.h"
 #include "imaging/ImagingSupport.h"
 #include "platform/Bytes.h"

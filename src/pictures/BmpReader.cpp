@@ -5,7 +5,7 @@
 #include <bit>
 #include <vector>
 
-#include "imaging/PictureReader.h"
+#include "pictures/PictureReader.h"
 #include "platform/BitmapLayout.h"
 #include "platform/ByteField.h"
 #include "platform/Bytes.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/PictureReader.h"
+#include "pictures/PictureReader.h"
 
 namespace popuran::test {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/BmpFiles.h"
-#include "imaging/UserPicture.h"
+#include "imaging/Keying.h"
+#include "support/BmpFiles.h"
 #include "support/TempDir.h"
 
 namespace popuran {

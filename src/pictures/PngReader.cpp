@@ -2,7 +2,7 @@
 // through the small functions below, which set the jump target and hold no C++ object with a
 // destructor, so the jump skips nothing that needs cleaning up. The message comes back as a
 // plain char array and becomes an exception only after the jump has landed.
-#include "imaging/PictureReader.h"
+#include "pictures/PictureReader.h"
 
 #ifdef POPURAN_NO_PNG_READER
 

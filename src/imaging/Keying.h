@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "imaging/PictureReader.h"
+#include "pictures/PictureReader.h"
 #include "platform/Bitmap.h"
 
 namespace popuran {

@@ -1,4 +1,4 @@
-#include "imaging/PictureReader.h"
+#include "pictures/PictureReader.h"
 
 #include <array>
 #include <cstring>

@@ -8,7 +8,7 @@
 
 #include "cli/Commands.h"
 #include "imaging/ImagingSupport.h"
-#include "imaging/PictureReader.h"
+#include "pictures/PictureReader.h"
 #include "platform/Bytes.h"
 #include "support/TempDir.h"
 

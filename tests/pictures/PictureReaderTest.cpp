@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/BmpFiles.h"
-#include "imaging/PictureReader.h"
-#include "imaging/PictureReading.h"
+#include "pictures/PictureReader.h"
+#include "pictures/PictureReading.h"
+#include "support/BmpFiles.h"
 #include "support/TempDir.h"
 
 #ifdef POPURAN_TEST_PNG
@@ -39,8 +39,8 @@ using test::MakeBmp;
 using test::Put16;
 using test::Put32;
 using test::ReadAll;
-using test::TReadPicture;
 using test::TBmpFile;
+using test::TReadPicture;
 using test::TTempDir;
 
 constexpr TRgba kRed{255, 0, 0, 255};

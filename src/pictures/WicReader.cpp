@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "imaging/PictureReader.h"
+#include "pictures/PictureReader.h"
 #include "platform/Bytes.h"
 #include "platform/Com.h"
 #include "platform/Stream.h"

@@ -1,4 +1,4 @@
-#include "imaging/UserPicture.h"
+#include "imaging/Keying.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "imaging/ImageExtract.h"
-#include "imaging/PictureReader.h"
+#include "imaging/AreaScaler.h"
+#include "pictures/PictureReader.h"
 #include "platform/Error.h"
 
 namespace popuran {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/PictureReader.h"
-#include "imaging/PictureReading.h"
+#include "pictures/PictureReader.h"
+#include "pictures/PictureReading.h"
 #include "support/Sha256.h"
 #include "support/TempDir.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/PictureReader.h"
+#include "pictures/PictureReader.h"
 
 namespace popuran::test {
 
