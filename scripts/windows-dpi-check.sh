@@ -20,7 +20,8 @@ done
   { echo "windows-dpi-check: needs WINEPREFIX and $window_exe" >&2; exit 1; }
 
 desktop_key='HKCU\Control Panel\Desktop'
-previous_dpi=$(wine reg query "$desktop_key" /v LogPixels 2>/dev/null | tr -d '\r' |
+# A new prefix has no such value: the query fails, and there is nothing to put back.
+previous_dpi=$({ wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
   awk '$1 == "LogPixels" {print $3}')
 xvfb_pid=
 pids=()
