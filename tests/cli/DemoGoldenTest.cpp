@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "imaging/PictureReader.h"
+#include "pictures/PictureReader.h"
 #include "support/Sha256.h"
 #include "support/TempDir.h"
 
