@@ -13,6 +13,7 @@
 #include "archive/Pack.h"
 #include "demo/DemoArchive.h"
 #include "platform/Stream.h"
+#include "support/FakeUi.h"
 
 namespace popuran::bench {
 namespace {
@@ -39,11 +40,11 @@ void BM_WalkIndexWithoutWantedNames(benchmark::State& state) {
   demo::WriteArchive(dir / "TH2Data.000", dir / "TH2Data.001", UnwantedEntries(kFullIndex));
   const std::string executable = dir / "Kobitone.exe";
   WriteWholeFile(executable, std::vector<std::uint8_t>{'#', '!'});
-  TAnswersOk ui(dir / "TH2Data.000", executable);
+  test::TFakeUi ui(dir / "TH2Data.000", executable);
   TConversionRun run(dir.Path());
-  run.FormCreate();
+  run.PrepareCharacterFile();
   // The first run checks the paths and makes the output folder; the loop repeats its walk.
-  if (run.ExecClick(ui) != TRunOutcome::Completed) {
+  if (run.Run(ui) != TRunOutcome::Completed) {
     state.SkipWithError("the run did not complete");
     return;
   }

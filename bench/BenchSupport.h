@@ -45,23 +45,6 @@ class TScratchDir {
   std::filesystem::path FPath;
 };
 
-// The two path fields hold the given files; every question is answered with OK and nothing is
-// started.
-class TAnswersOk : public TUserInterface {
- public:
-  TAnswersOk(std::string indexFile, std::string executable)
-      : FIndexFile(std::move(indexFile)), FExecutable(std::move(executable)) {}
-  std::string SourceText() override { return FIndexFile; }
-  std::string DestText() override { return FExecutable; }
-  int MessageBox(const std::string&, const std::string&, std::uint32_t) override { return IDOK; }
-  void StartProgram(const std::string&) override {}
-  void CloseWindow() override {}
-
- private:
-  std::string FIndexFile;
-  std::string FExecutable;
-};
-
 // The demo's picture of a pose (0 to 3), decoded as the run decodes it and made 24-bit.
 inline TBitmap DecodedPose(int pose) {
   TBitmap picture;

@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "app/ConversionRun.h"
 #include "demo/DemoArchive.h"
+#include "support/FakeUi.h"
 
 namespace popuran::bench {
 namespace {
@@ -14,11 +15,11 @@ void BM_ConvertDemoArchive(benchmark::State& state) {
   const demo::TDemoPaths paths = demo::WriteDemoArchive(dir / "demo");
   const std::string workDir = dir / "work";
   std::filesystem::create_directory(workDir);
-  TAnswersOk ui(paths.indexFile, paths.companionExe);
+  test::TFakeUi ui(paths.indexFile, paths.companionExe);
   for (auto _ : state) {
     TConversionRun run(workDir);
-    run.FormCreate();
-    if (run.ExecClick(ui) != TRunOutcome::Completed) {
+    run.PrepareCharacterFile();
+    if (run.Run(ui) != TRunOutcome::Completed) {
       state.SkipWithError("the run did not complete");
       break;
     }

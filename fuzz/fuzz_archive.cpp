@@ -33,6 +33,7 @@
 #include "charfile/NadInspect.h"
 #include "platform/Error.h"
 #include "platform/Stream.h"
+#include "support/FakeUi.h"
 
 namespace fs = std::filesystem;
 using namespace popuran;
@@ -43,22 +44,6 @@ constexpr std::string_view kIntermediates[] = {"C00210090.BM2.bmp", "C00210080.B
                                                "C00210200.BM2.bmp", "C00210110.BM2.bmp"};
 constexpr std::string_view kOutputs[] = {"001.BMP", "002.BMP", "003.BMP", "000.NAD"};
 constexpr std::uint64_t kPictureFileSize = 76854;  // 160 × 160, 24 bits, with its headers
-
-// Answers every question with OK and starts nothing.
-class TAnsweringUi : public TUserInterface {
- public:
-  TAnsweringUi(std::string source, std::string dest)
-      : FSource(std::move(source)), FDest(std::move(dest)) {}
-  std::string SourceText() override { return FSource; }
-  std::string DestText() override { return FDest; }
-  int MessageBox(const std::string&, const std::string&, std::uint32_t) override { return IDOK; }
-  void StartProgram(const std::string&) override {}
-  void CloseWindow() override {}
-
- private:
-  std::string FSource;
-  std::string FDest;
-};
 
 // What shows any change to a file: a replacement gets a new inode, a write new times.
 struct TIdentity {
@@ -218,11 +203,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::size_t descriptors = OpenDescriptors();
   bool completed = false;
   {
-    TAnsweringUi ui(s.indexFile, s.companionExe);
+    test::TFakeUi ui(s.indexFile, s.companionExe);
     TConversionRun run(s.tool);
-    run.FormCreate();
+    run.PrepareCharacterFile();
     try {
-      completed = run.ExecClick(ui) == TRunOutcome::Completed;
+      completed = run.Run(ui) == TRunOutcome::Completed;
     } catch (const TError&) {
       // The tool's own report of bad input.
     } catch (const std::exception& error) {

@@ -18,8 +18,29 @@ std::string ConfirmationText() {
   return std::string(kConfirmQuestion) + kConfirmNote;
 }
 
+TMessageLook LookOf(TQuestion question) {
+  switch (question) {
+    case TQuestion::ConfirmRun:
+      return {kMessageCaption, TButtons::OkCancel, TIcon::Warning};
+    case TQuestion::StartCompanion:
+      break;
+  }
+  return {kMessageCaption, TButtons::OkCancel, TIcon::Information};
+}
+
+TMessageLook LookOf(TNotice notice) {
+  switch (notice) {
+    case TNotice::Problem:
+      return {kMessageCaption, TButtons::Ok, TIcon::Warning};
+    case TNotice::ErrorReport:
+      break;
+  }
+  // The application's own report of an error, under the application's title.
+  return {kApplicationTitle, TButtons::Ok, TIcon::Error};
+}
+
 void ShowErrorReport(TUserInterface& ui, const std::string& errorText) {
-  ui.MessageBox(ErrorReportText(errorText), kApplicationTitle, MB_OK | MB_ICONERROR);
+  ui.Tell(TNotice::ErrorReport, ErrorReportText(errorText));
 }
 
 bool CallHandler(TUserInterface& ui, const std::function<void()>& handler) {
@@ -34,50 +55,48 @@ bool CallHandler(TUserInterface& ui, const std::function<void()>& handler) {
 
 TConversionRun::TConversionRun(std::string toolDir) : FToolDir(std::move(toolDir)) {}
 
-void TConversionRun::FormCreate() {
+void TConversionRun::PrepareCharacterFile() {
   SetUpNadHeader(FNadHeader, FNadTail);
 }
 
-TRunOutcome TConversionRun::ExecClick(TUserInterface& ui) {
+TRunOutcome TConversionRun::Run(TUserInterface& ui) {
   // A path pasted with the quotes that a copied path brings names the file without them.
   const auto dest = [&ui] { return UnquotedPath(ui.DestText()); };
   FIndexFile = UnquotedPath(ui.SourceText());
   if (!FileExists(FIndexFile)) {
-    ui.MessageBox(kIndexNotFoundText, kMessageCaption, MB_OK | MB_ICONWARNING);
+    ui.Tell(TNotice::Problem, kIndexNotFoundText);
     return TRunOutcome::IndexNotFound;
   }
   FDataFile = ChangeFileExt(FIndexFile, ".001");
   if (!FileExists(FDataFile)) {
-    ui.MessageBox(kDataNotFoundText, kMessageCaption, MB_OK | MB_ICONWARNING);
+    ui.Tell(TNotice::Problem, kDataNotFoundText);
     return TRunOutcome::DataNotFound;
   }
   if (!FileExists(dest())) {
-    ui.MessageBox(kExecutableNotFoundText, kMessageCaption, MB_OK | MB_ICONWARNING);
+    ui.Tell(TNotice::Problem, kExecutableNotFoundText);
     return TRunOutcome::ExecutableNotFound;
   }
   FOutDir = OutputDirFor(dest());
-  if (ui.MessageBox(ConfirmationText(), kMessageCaption, MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+  if (!ui.Ask(TQuestion::ConfirmRun, ConfirmationText())) {
     return TRunOutcome::Cancelled;
   }
   ForceDirectories(FOutDir);
   switch (MakeCharacter()) {
-    case 0:
-      if (ui.MessageBox(kCompletedText, kMessageCaption, MB_OKCANCEL | MB_ICONINFORMATION) ==
-          IDOK) {
-        ui.StartProgram(dest());
-      }
+    case TWalkOutcome::Completed:
+      if (ui.Ask(TQuestion::StartCompanion, kCompletedText)) ui.StartProgram(dest());
       ui.CloseWindow();
       return TRunOutcome::Completed;
-    case 2:
-      ui.MessageBox(kIncompleteText, kMessageCaption, MB_OK | MB_ICONWARNING);
+    case TWalkOutcome::Incomplete:
+      ui.Tell(TNotice::Problem, kIncompleteText);
       return TRunOutcome::Incomplete;
-    default:
-      ui.MessageBox(kNotPackText, kMessageCaption, MB_OK | MB_ICONWARNING);
-      return TRunOutcome::NotPackArchive;
+    case TWalkOutcome::NotPackArchive:
+      break;
   }
+  ui.Tell(TNotice::Problem, kNotPackText);
+  return TRunOutcome::NotPackArchive;
 }
 
-std::int32_t TConversionRun::MakeCharacter() {
+TWalkOutcome TConversionRun::MakeCharacter() {
   // The streams live only while the archive is walked, and the staged outputs only until they
   // are committed: an error releases both on its way out, so the next run can open the files
   // again and the output folder keeps the set it had.
@@ -95,7 +114,7 @@ std::int32_t TConversionRun::MakeCharacter() {
   FPlace = {{}, FIndexFile};
   FIndexStream = std::make_unique<TFileStream>(FIndexFile);
   const PackHeader header = ReadPackHeader(*FIndexStream);
-  if (!IsPackArchive(header)) return 1;
+  if (!IsPackArchive(header)) return TWalkOutcome::NotPackArchive;
   FPlace.File = FDataFile;
   FDataStream = std::make_unique<TFileStream>(FDataFile);
   std::vector<bool> met(recipes.size(), false);
@@ -113,7 +132,7 @@ std::int32_t TConversionRun::MakeCharacter() {
   for (std::size_t k = 0; k < recipes.size(); ++k) {
     if (!met[k]) FMissingEntries.push_back(recipes[k].EntryName);
   }
-  if (!FMissingEntries.empty()) return 2;
+  if (!FMissingEntries.empty()) return TWalkOutcome::Incomplete;
   FPlace = {{}, FOutDir};
   try {
     FOutputs.Commit();
@@ -121,7 +140,7 @@ std::int32_t TConversionRun::MakeCharacter() {
     FPlace.File = error.Path();  // the file that could not be replaced, not the whole folder
     throw;
   }
-  return 0;
+  return TWalkOutcome::Completed;
 }
 
 std::string TConversionRun::ConvertBm2ToBmp(const PackEntry& entry) {

@@ -30,6 +30,13 @@ enum class TRunOutcome {
   Cancelled,  // the confirmation was not answered with OK
 };
 
+// How a walk of the archive ended, when no error ended it.
+enum class TWalkOutcome {
+  Completed,       // the index is a PACK archive, walked to its end, that held all four pictures
+  NotPackArchive,  // the index does not begin with "PACK"
+  Incomplete,      // one of the pictures was missing
+};
+
 struct TRunPlace {
   std::string Entry;  // empty outside an entry
   std::string File;
@@ -41,19 +48,17 @@ class TConversionRun {
   explicit TConversionRun(std::string toolDir);
 
   // Fills the character file's header and tail images; the window's creation calls it.
-  void FormCreate();
+  void PrepareCharacterFile();
 
-  // The run button: checks, confirmation, output folder, MakeCharacter and the outcome's
-  // message. Errors raised while the archive is walked are not caught here; they leave with
-  // every stream and picture of the run released (see ShowErrorReport).
-  TRunOutcome ExecClick(TUserInterface& ui);
+  // What the run button does: checks, confirmation, output folder, MakeCharacter and the
+  // outcome's message. Errors raised while the archive is walked are not caught here; they leave
+  // with every stream and picture of the run released (see ShowErrorReport).
+  TRunOutcome Run(TUserInterface& ui);
 
-  // Walks the archive and writes the character set: 0 when the index is a PACK archive that was
-  // walked to its end and held all four pictures, 1 when it does not begin with "PACK", 2 when
-  // one of the pictures was missing. The four output files replace the earlier set together,
-  // and only after a walk that made all of them; any other ending leaves the output folder as
-  // it was.
-  std::int32_t MakeCharacter();
+  // Walks the archive and writes the character set. The four output files replace the earlier
+  // set together, and only after a walk that made all of them; any other ending leaves the
+  // output folder as it was.
+  TWalkOutcome MakeCharacter();
 
   // The entries the last walk did not meet, in the order of the recipes.
   const std::vector<std::string>& MissingEntries() const { return FMissingEntries; }
@@ -91,8 +96,8 @@ std::string OutputDirFor(const std::string& executablePath);
 // The confirmation's text, put together from its two pieces.
 std::string ConfirmationText();
 
-// The application's report of an error that left a handler: the text with the "." rule, the
-// application title as caption, OK and the error icon.
+// The application's report of an error that left a handler: the text with the "." rule, told as
+// the error report.
 void ShowErrorReport(TUserInterface& ui, const std::string& errorText);
 
 // Runs an event handler as the application runs each of them: an error that leaves it is shown

@@ -27,11 +27,11 @@ void TForm1Handlers::btDstClick() {
 }
 
 void TForm1Handlers::btExecClick() {
-  CallHandler(*this, [this] { FRun.ExecClick(*this); });
+  CallHandler(*this, [this] { FRun.Run(*this); });
 }
 
 void TForm1Handlers::FormCreate() {
-  CallHandler(*this, [this] { FRun.FormCreate(); });
+  CallHandler(*this, [this] { FRun.PrepareCharacterFile(); });
 }
 
 void TForm1Handlers::Click(TClickHandler handler) {

@@ -1,22 +1,34 @@
-// What the conversion run needs of whoever shows it to the user: the window, the command line
-// or a test.
+// What the runs need of whoever shows them to the user: a window, the command line or a test.
+// The run asks its questions and gives its notices by name; each front end shows them in its
+// own way.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace popuran {
 
-// Message box flags and answers, with their Win32 values.
-inline constexpr std::uint32_t MB_OK = 0x00;
-inline constexpr std::uint32_t MB_OKCANCEL = 0x01;
-inline constexpr std::uint32_t MB_ICONERROR = 0x10;
-inline constexpr std::uint32_t MB_ICONWARNING = 0x30;
-inline constexpr std::uint32_t MB_ICONINFORMATION = 0x40;
-inline constexpr std::uint32_t MB_BUTTONMASK = 0x0F;
-inline constexpr std::uint32_t MB_ICONMASK = 0xF0;
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+// What the run asks; each is answered yes (go on) or no.
+enum class TQuestion {
+  ConfirmRun,      // before anything is written
+  StartCompanion,  // after a completed run: start the companion program?
+};
+
+// What the run tells.
+enum class TNotice {
+  Problem,      // a check failed or the archive was refused; the user may try again
+  ErrorReport,  // an error ended the run: the application's report of it
+};
+
+// How a front end that shows messages as boxes shows each question and notice.
+enum class TButtons { Ok, OkCancel };
+enum class TIcon { Warning, Information, Error };
+struct TMessageLook {
+  const char* Caption;
+  TButtons Buttons;
+  TIcon Icon;
+};
+TMessageLook LookOf(TQuestion question);
+TMessageLook LookOf(TNotice notice);
 
 class TUserInterface {
  public:
@@ -25,9 +37,10 @@ class TUserInterface {
   // The texts of the two path fields, read afresh at every call.
   virtual std::string SourceText() = 0;
   virtual std::string DestText() = 0;
-  // Shows a message owned by the window and returns the button pressed (IDOK, IDCANCEL).
-  virtual int MessageBox(const std::string& text, const std::string& caption,
-                         std::uint32_t flags) = 0;
+  // Asks the question in the text; true when the user answers yes (OK).
+  virtual bool Ask(TQuestion question, const std::string& text) = 0;
+  // Tells the user the text.
+  virtual void Tell(TNotice notice, const std::string& text) = 0;
   // Starts the companion program, its executable's path as the user typed it.
   virtual void StartProgram(const std::string& executablePath) = 0;
   // Closes the main window, which ends the tool.

@@ -17,7 +17,7 @@ TConsoleUi::TConsoleUi(std::string source, std::string dest, std::istream& in, s
     : FSource(std::move(source)), FDest(std::move(dest)), FIn(in), FOut(out), FErr(err) {}
 
 namespace {
-// A message box's CR LF pairs become the console's line breaks.
+// A message's CR LF pairs become the console's line breaks.
 std::string ConsoleLines(const std::string& text) {
   std::string lines;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -28,37 +28,38 @@ std::string ConsoleLines(const std::string& text) {
 }
 }  // namespace
 
-int TConsoleUi::MessageBox(const std::string& text, const std::string&, std::uint32_t flags) {
-  const bool question = (flags & MB_BUTTONMASK) == MB_OKCANCEL;
-  const std::uint32_t icon = flags & MB_ICONMASK;
-  std::ostream& stream = question || icon == MB_ICONINFORMATION ? FOut : FErr;
-  stream << ConsoleLines(text) << '\n' << std::flush;
-  if (!question) return IDOK;
-  const int answer = Answer(text, icon);
-  if (text == ConfirmationText()) {
-    if (answer != IDOK) {
+bool TConsoleUi::Ask(TQuestion question, const std::string& text) {
+  FOut << ConsoleLines(text) << '\n' << std::flush;
+  const bool yes = Answer(question);
+  if (question == TQuestion::ConfirmRun) {
+    if (!yes) {
       FOut << "  (cancelled: nothing was done)\n" << std::flush;
     } else if (FOnConfirmed) {
       FOnConfirmed();
     }
   }
-  return answer;
+  return yes;
+}
+
+void TConsoleUi::Tell(TNotice, const std::string& text) {
+  // Every notice is a problem or an error: stderr, so that stdout keeps the run's own lines.
+  FErr << ConsoleLines(text) << '\n' << std::flush;
 }
 
 // A question answered by an option says so on the next line, so that a transcript shows why
 // nothing was asked.
-int TConsoleUi::Answer(const std::string& text, std::uint32_t icon) {
-  if (text == ConfirmationText() && FConfirm) {
+bool TConsoleUi::Answer(TQuestion question) {
+  if (question == TQuestion::ConfirmRun && FConfirm) {
     FOut << "  (--yes: answered with OK)\n" << std::flush;
-    return IDOK;
+    return true;
   }
-  if (icon == MB_ICONINFORMATION && FLaunch.has_value()) {
+  if (question == TQuestion::StartCompanion && FLaunch.has_value()) {
     FOut << (*FLaunch ? "  (--launch: the companion is started)\n"
                       : "  (--no-launch: the companion is not started)\n")
          << std::flush;
-    return *FLaunch ? IDOK : IDCANCEL;
+    return *FLaunch;
   }
-  return Ask();
+  return ReadAnswer();
 }
 
 namespace {
@@ -85,19 +86,19 @@ std::string Trimmed(std::string_view line) {
 
 }  // namespace
 
-int TConsoleUi::Ask() {
+bool TConsoleUi::ReadAnswer() {
   FOut << "[y/N] " << std::flush;
   std::string line;
   const bool read = static_cast<bool>(std::getline(FIn, line));
   // A terminal shows the answer as it is typed; from a pipe or a file it is shown here, so the
   // output reads the same.
   if (&FIn != &std::cin || !StandardInputIsTerminal()) FOut << line << '\n' << std::flush;
-  if (!read) return IDCANCEL;
+  if (!read) return false;
   line = Trimmed(line);
-  if (line == "はい") return IDOK;
+  if (line == "はい") return true;
   std::transform(line.begin(), line.end(), line.begin(),
                  [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
-  return line == "y" || line == "yes" || line == "ok" ? IDOK : IDCANCEL;
+  return line == "y" || line == "yes" || line == "ok";
 }
 
 void TConsoleUi::StartProgram(const std::string& executablePath) {

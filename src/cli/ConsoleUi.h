@@ -27,7 +27,8 @@ class TConsoleUi : public TUserInterface {
 
   std::string SourceText() override { return FSource; }
   std::string DestText() override { return FDest; }
-  int MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override;
+  bool Ask(TQuestion question, const std::string& text) override;
+  void Tell(TNotice notice, const std::string& text) override;
   void StartProgram(const std::string& executablePath) override;
   void CloseWindow() override { FClosed = true; }
 
@@ -35,8 +36,8 @@ class TConsoleUi : public TUserInterface {
   const std::string& StartedProgram() const { return FStarted; }
 
  private:
-  int Answer(const std::string& text, std::uint32_t icon);
-  int Ask();
+  bool Answer(TQuestion question);
+  bool ReadAnswer();
 
   std::string FSource;
   std::string FDest;

@@ -36,10 +36,10 @@ int RunConvertCommand(const TArguments& args, std::istream& in, std::ostream& ou
   // Like the folder B, the work folder is made once the run goes ahead, not before a cancel.
   ui.SetOnConfirmed([&workDir] { ForceDirectories(workDir); });
   TConversionRun run(workDir);
-  run.FormCreate();
+  run.PrepareCharacterFile();
   // Each message keeps the tool's own text alone on its line; the line after it tells where.
   try {
-    switch (run.ExecClick(ui)) {
+    switch (run.Run(ui)) {
       case TRunOutcome::Completed:
         return kExitOk;
       case TRunOutcome::NotPackArchive:

@@ -90,29 +90,25 @@ std::optional<QString> TQtFileDialogProvider::Execute(QWidget* owner, const TOpe
   return chosen.front();
 }
 
-void ConfigureMessageBox(QMessageBox& box, const QString& text, const QString& caption,
-                         std::uint32_t flags) {
-  box.setWindowTitle(caption);
+void ConfigureMessageBox(QMessageBox& box, const QString& text, const TMessageLook& look) {
+  box.setWindowTitle(QString::fromUtf8(look.Caption));
   // Plain text: an error text may carry a path, and a path is no markup.
   box.setTextFormat(Qt::PlainText);
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   box.setText(shown);
-  switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR:
+  switch (look.Icon) {
+    case TIcon::Error:
       box.setIcon(QMessageBox::Critical);
       break;
-    case MB_ICONWARNING:
+    case TIcon::Warning:
       box.setIcon(QMessageBox::Warning);
       break;
-    case MB_ICONINFORMATION:
+    case TIcon::Information:
       box.setIcon(QMessageBox::Information);
       break;
-    default:
-      box.setIcon(QMessageBox::NoIcon);
-      break;
   }
-  if ((flags & MB_BUTTONMASK) == MB_OKCANCEL) {
+  if (look.Buttons == TButtons::OkCancel) {
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
   } else {
@@ -122,14 +118,12 @@ void ConfigureMessageBox(QMessageBox& box, const QString& text, const QString& c
   box.setDefaultButton(QMessageBox::Ok);
 }
 
-int TQtMessageBoxProvider::Show(QWidget* owner, const QString& text, const QString& caption,
-                                std::uint32_t flags) {
+bool TQtMessageBoxProvider::Show(QWidget* owner, const QString& text, const TMessageLook& look) {
   QMessageBox box(owner);
-  ConfigureMessageBox(box, text, caption, flags);
+  ConfigureMessageBox(box, text, look);
   box.exec();
   // A box with OK alone answers OK however it is closed; otherwise only OK itself is OK.
-  if ((flags & MB_BUTTONMASK) != MB_OKCANCEL) return IDOK;
-  return box.clickedButton() == box.button(QMessageBox::Ok) ? IDOK : IDCANCEL;
+  return look.Buttons != TButtons::OkCancel || box.clickedButton() == box.button(QMessageBox::Ok);
 }
 
 }  // namespace popuran::gui

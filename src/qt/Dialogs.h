@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/UserInterface.h"
+
 class QFileDialog;
 class QMessageBox;
 class QWidget;
@@ -71,24 +73,21 @@ class TQtFileDialogProvider : public TFileDialogProvider {
   std::optional<QString> Execute(QWidget* owner, const TOpenDialog& dialog) override;
 };
 
-// Shows a message box owned by owner and returns the button pressed: IDOK or IDCANCEL. The
-// flags are the Win32 message box flags of app/UserInterface.h.
+// Shows a message box owned by owner with the look the run gives it; true when it was answered
+// with OK.
 class TMessageBoxProvider {
  public:
   virtual ~TMessageBoxProvider() = default;
-  virtual int Show(QWidget* owner, const QString& text, const QString& caption,
-                   std::uint32_t flags) = 0;
+  virtual bool Show(QWidget* owner, const QString& text, const TMessageLook& look) = 0;
 };
 
-// Sets up a QMessageBox for the text, caption and flags: icon, buttons, plain text.
-void ConfigureMessageBox(QMessageBox& box, const QString& text, const QString& caption,
-                         std::uint32_t flags);
+// Sets up a QMessageBox for the text and the look: caption, icon, buttons, plain text.
+void ConfigureMessageBox(QMessageBox& box, const QString& text, const TMessageLook& look);
 
 // The real message box.
 class TQtMessageBoxProvider : public TMessageBoxProvider {
  public:
-  int Show(QWidget* owner, const QString& text, const QString& caption,
-           std::uint32_t flags) override;
+  bool Show(QWidget* owner, const QString& text, const TMessageLook& look) override;
 };
 
 }  // namespace popuran::gui

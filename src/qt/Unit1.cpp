@@ -171,9 +171,12 @@ std::string TForm1::DestText() {
   return edDst->text().toStdString();
 }
 
-int TForm1::MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
-  return FMessageBoxes->Show(this, QString::fromStdString(text), QString::fromStdString(caption),
-                             flags);
+bool TForm1::Ask(TQuestion question, const std::string& text) {
+  return FMessageBoxes->Show(this, QString::fromStdString(text), LookOf(question));
+}
+
+void TForm1::Tell(TNotice notice, const std::string& text) {
+  FMessageBoxes->Show(this, QString::fromStdString(text), LookOf(notice));
 }
 
 void TForm1::StartProgram(const std::string& executablePath) {

@@ -331,8 +331,31 @@ std::string TForm1::DestText() {
   return WindowText(edDst);
 }
 
-int TForm1::MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
-  return FMessageBox(FHandle, Utf8ToWide(text), Utf8ToWide(caption), flags);
+namespace {
+// The message box flags of a look.
+UINT MessageBoxFlags(const TMessageLook& look) {
+  const UINT buttons = look.Buttons == TButtons::OkCancel ? MB_OKCANCEL : MB_OK;
+  switch (look.Icon) {
+    case TIcon::Warning:
+      return buttons | MB_ICONWARNING;
+    case TIcon::Information:
+      return buttons | MB_ICONINFORMATION;
+    case TIcon::Error:
+      break;
+  }
+  return buttons | MB_ICONERROR;
+}
+}  // namespace
+
+bool TForm1::Ask(TQuestion question, const std::string& text) {
+  const TMessageLook look = LookOf(question);
+  return FMessageBox(FHandle, Utf8ToWide(text), Utf8ToWide(look.Caption), MessageBoxFlags(look)) ==
+         IDOK;
+}
+
+void TForm1::Tell(TNotice notice, const std::string& text) {
+  const TMessageLook look = LookOf(notice);
+  FMessageBox(FHandle, Utf8ToWide(text), Utf8ToWide(look.Caption), MessageBoxFlags(look));
 }
 
 void TForm1::StartProgram(const std::string& executablePath) {

@@ -86,7 +86,8 @@ class TForm1 : public TForm1Handlers {
   // TUserInterface
   std::string SourceText() override;
   std::string DestText() override;
-  int MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override;
+  bool Ask(TQuestion question, const std::string& text) override;
+  void Tell(TNotice notice, const std::string& text) override;
   void StartProgram(const std::string& executablePath) override;
   void CloseWindow() override;
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "app/ConversionRun.h"
 #include "app/Messages.h"
@@ -12,6 +13,7 @@
 #include "platform/Bytes.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
+#include "support/FakeUi.h"
 #include "support/TempDir.h"
 
 namespace popuran {
@@ -19,35 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TShownMessage {
-  std::string text;
-  std::string caption;
-  std::uint32_t flags;
-};
-
-// Plays the user: the two path fields, scripted answers, and a record of what was shown.
-class TScriptedUi : public TUserInterface {
- public:
-  std::string source;
-  std::string dest;
-  std::deque<int> answers;  // for questions; OK when the script runs out
-  std::vector<TShownMessage> shown;
-  std::vector<std::string> started;
-  bool closed = false;
-
-  std::string SourceText() override { return source; }
-  std::string DestText() override { return dest; }
-  int MessageBox(const std::string& text, const std::string& caption,
-                 std::uint32_t flags) override {
-    shown.push_back({text, caption, flags});
-    if ((flags & MB_BUTTONMASK) != MB_OKCANCEL || answers.empty()) return IDOK;
-    const int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void StartProgram(const std::string& path) override { started.push_back(path); }
-  void CloseWindow() override { closed = true; }
-};
+// How a message looks where messages are boxes: caption, buttons and icon. The Win32 flags
+// they stand for: OK and warning 0x30, OK-Cancel and warning 0x31, OK-Cancel and information
+// 0x41, OK and error 0x10.
+using TLook = std::tuple<std::string, TButtons, TIcon>;
+TLook LookOf(const test::TShown& shown) {
+  return {shown.Look.Caption, shown.Look.Buttons, shown.Look.Icon};
+}
+const TLook kWarning{"ぽぷらん", TButtons::Ok, TIcon::Warning};
+const TLook kConfirmation{"ぽぷらん", TButtons::OkCancel, TIcon::Warning};
+const TLook kErrorReport{"ぽぷらん - キャラクタ画像作成ツール for 窓辺のこびと", TButtons::Ok,
+                         TIcon::Error};
 
 // An archive, a companion and a tool folder in a scratch folder.
 class ConversionRunTest : public testing::Test {
@@ -56,8 +40,8 @@ class ConversionRunTest : public testing::Test {
     fs::create_directories(dir.Path() / "tool");
     fs::create_directories(dir.Path() / "Kobitone");
     test::WriteBytes(dir / "Kobitone/Kobitone.exe", {'#', '!'});
-    ui.source = dir / "TH2Data.000";
-    ui.dest = dir / "Kobitone/Kobitone.exe";
+    ui.Source = dir / "TH2Data.000";
+    ui.Dest = dir / "Kobitone/Kobitone.exe";
   }
 
   void WriteArchive(const std::vector<demo::TArchiveEntry>& entries) {
@@ -66,16 +50,16 @@ class ConversionRunTest : public testing::Test {
 
   TRunOutcome Run() {
     TConversionRun run(dir / "tool");
-    run.FormCreate();
-    return run.ExecClick(ui);
+    run.PrepareCharacterFile();
+    return run.Run(ui);
   }
 
   // Runs and expects an error report; returns its text.
   std::string RunExpectingError() {
     TConversionRun run(dir / "tool");
-    run.FormCreate();
+    run.PrepareCharacterFile();
     try {
-      run.ExecClick(ui);
+      run.Run(ui);
     } catch (const TError& error) {
       return error.Text();
     }
@@ -86,7 +70,7 @@ class ConversionRunTest : public testing::Test {
   std::string OutDir() const { return dir / "Kobitone/B/"; }
 
   test::TTempDir dir;
-  TScriptedUi ui;
+  test::TFakeUi ui;
 };
 
 TEST_F(ConversionRunTest, PathChecksShowTheirWarningAndTouchNothing) {
@@ -103,7 +87,7 @@ TEST_F(ConversionRunTest, PathChecksShowTheirWarningAndTouchNothing) {
   };
   for (const TCase& c : cases) {
     test::TTempDir other;
-    ui = TScriptedUi{};
+    ui = test::TFakeUi{};
     // A folder where a file is expected counts as missing.
     if (c.index)
       test::WriteBytes(other / "TH2Data.000", {'P', 'A', 'C', 'K', 0, 0, 0, 0});
@@ -111,27 +95,26 @@ TEST_F(ConversionRunTest, PathChecksShowTheirWarningAndTouchNothing) {
       fs::create_directory(other / "TH2Data.000");
     if (c.data) test::WriteBytes(other / "TH2Data.001", {});
     if (c.exe) test::WriteBytes(other / "Run.exe", {});
-    ui.source = other / "TH2Data.000";
-    ui.dest = other / "Run.exe";
+    ui.Source = other / "TH2Data.000";
+    ui.Dest = other / "Run.exe";
     TConversionRun run(other.Path().string());
-    EXPECT_EQ(run.ExecClick(ui), c.outcome) << c.name;
-    ASSERT_EQ(ui.shown.size(), 1u) << c.name;
-    EXPECT_EQ(ui.shown[0].text, c.text);
-    EXPECT_EQ(ui.shown[0].caption, "ぽぷらん");
-    EXPECT_EQ(ui.shown[0].flags, 0x30u);
+    EXPECT_EQ(run.Run(ui), c.outcome) << c.name;
+    ASSERT_EQ(ui.Shown.size(), 1u) << c.name;
+    EXPECT_EQ(ui.Shown[0].Text, c.text);
+    EXPECT_EQ(LookOf(ui.Shown[0]), kWarning);
     EXPECT_FALSE(fs::exists(other / "B")) << c.name;
-    EXPECT_FALSE(ui.closed);
+    EXPECT_FALSE(ui.Closed);
   }
 }
 
 TEST_F(ConversionRunTest, CancelAtTheConfirmationLeavesNoOutputFolder) {
   WriteArchive({});
-  ui.answers = {IDCANCEL};
+  ui.Answers = {false};
   EXPECT_EQ(Run(), TRunOutcome::Cancelled);
-  ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text,
+  ASSERT_EQ(ui.Shown.size(), 1u);
+  EXPECT_EQ(ui.Shown[0].Text,
             "実行しますか？\r\n\r\n（実行前に窓辺のこびとが実行中なら終了してください）　　");
-  EXPECT_EQ(ui.shown[0].flags, 0x31u);
+  EXPECT_EQ(LookOf(ui.Shown[0]), kConfirmation);
   EXPECT_FALSE(fs::exists(OutDir()));
 }
 
@@ -266,16 +249,16 @@ TEST_F(ConversionRunTest, TheSetIsReplacedWholeOrNotAtAll) {
     WriteArchive(c.entries);
     c.arrange();
     const TFolderBytes before = FolderBytes(OutDir());
-    ui = TScriptedUi{};
-    ui.source = dir / "TH2Data.000";
-    ui.dest = dir / "Kobitone/Kobitone.exe";
-    ui.answers = {IDOK, IDCANCEL};
+    ui = test::TFakeUi{};
+    ui.Source = dir / "TH2Data.000";
+    ui.Dest = dir / "Kobitone/Kobitone.exe";
+    ui.Answers = {true, false};
     TConversionRun run(dir / "tool");
-    run.FormCreate();
+    run.PrepareCharacterFile();
     std::string error;
     TRunOutcome outcome = TRunOutcome::Cancelled;
     try {
-      outcome = run.ExecClick(ui);
+      outcome = run.Run(ui);
     } catch (const TError& e) {
       error = e.Text();
     }
@@ -308,28 +291,27 @@ TEST_F(ConversionRunTest, TheSetIsReplacedWholeOrNotAtAll) {
 TEST_F(ConversionRunTest, AnIncompleteArchiveIsReportedAndTheWindowStaysOpen) {
   WriteArchive({CharacterEntries()[0]});
   EXPECT_EQ(Run(), TRunOutcome::Incomplete);
-  ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[1].text, "ToHeart2ファイルにキャラクタ画像がそろっていませんでした　　");
-  EXPECT_EQ(ui.shown[1].caption, "ぽぷらん");
-  EXPECT_EQ(ui.shown[1].flags, 0x30u);
+  ASSERT_EQ(ui.Shown.size(), 2u);
+  EXPECT_EQ(ui.Shown[1].Text, "ToHeart2ファイルにキャラクタ画像がそろっていませんでした　　");
+  EXPECT_EQ(LookOf(ui.Shown[1]), kWarning);
   EXPECT_TRUE(fs::is_directory(OutDir()));
-  EXPECT_TRUE(ui.started.empty());
-  EXPECT_FALSE(ui.closed);
+  EXPECT_TRUE(ui.Started.empty());
+  EXPECT_FALSE(ui.Closed);
 }
 
 TEST_F(ConversionRunTest, IndexThatIsNotAPackArchiveIsRejectedAfterTheFolderIsMade) {
   for (const std::vector<std::uint8_t>& header :
        {std::vector<std::uint8_t>{'p', 'a', 'c', 'k', 0, 0, 0, 0},
         std::vector<std::uint8_t>{'P', 'A', 'C', 0, 0, 0, 0, 0}}) {
-    ui.shown.clear();
+    ui.Shown.clear();
     test::WriteBytes(dir / "TH2Data.000", header);
     test::WriteBytes(dir / "TH2Data.001", {});
     EXPECT_EQ(Run(), TRunOutcome::NotPackArchive);
-    ASSERT_EQ(ui.shown.size(), 2u);
-    EXPECT_EQ(ui.shown[1].text, kNotPackText);
-    EXPECT_EQ(ui.shown[1].flags, 0x30u);
+    ASSERT_EQ(ui.Shown.size(), 2u);
+    EXPECT_EQ(ui.Shown[1].Text, kNotPackText);
+    EXPECT_EQ(LookOf(ui.Shown[1]), kWarning);
     EXPECT_TRUE(fs::is_directory(OutDir()));
-    EXPECT_FALSE(ui.closed);
+    EXPECT_FALSE(ui.Closed);
   }
 }
 
@@ -374,9 +356,9 @@ TEST_F(ConversionRunTest, ErrorsReleaseTheArchiveAndChangeNothingInIt) {
 
 TEST_F(ConversionRunTest, ACompletedRunWritesTheCharacterSetAndStartsTheCompanionOnOk) {
   const demo::TDemoPaths paths = demo::WriteDemoArchive(dir / "demo");
-  ui.source = paths.indexFile;
-  ui.dest = paths.companionExe;
-  ui.answers = {IDOK, IDOK};
+  ui.Source = paths.indexFile;
+  ui.Dest = paths.companionExe;
+  ui.Answers = {true, true};
   EXPECT_EQ(Run(), TRunOutcome::Completed);
   const std::string out = dir / "demo/Kobitone/B/";
   EXPECT_EQ(fs::file_size(out + "001.BMP"), 76854u);
@@ -386,20 +368,20 @@ TEST_F(ConversionRunTest, ACompletedRunWritesTheCharacterSetAndStartsTheCompanio
   // The intermediate files keep their squares.
   EXPECT_EQ(fs::file_size(dir / "tool/C00210090.BM2.bmp"), 319534u);
   EXPECT_EQ(fs::file_size(dir / "tool/C00210110.BM2.bmp"), 371766u);
-  EXPECT_EQ(ui.started, std::vector<std::string>{paths.companionExe});
-  EXPECT_TRUE(ui.closed);
+  EXPECT_EQ(ui.Started, std::vector<std::string>{paths.companionExe});
+  EXPECT_TRUE(ui.Closed);
 }
 
 // Both paths pasted with the quotes of a copied path: found, and the companion is started by
 // its path without them.
 TEST_F(ConversionRunTest, QuotedPathsNameTheFilesWithoutTheirQuotes) {
   const demo::TDemoPaths paths = demo::WriteDemoArchive(dir / "demo");
-  ui.source = "\"" + paths.indexFile + "\"";
-  ui.dest = " \"" + paths.companionExe + "\" ";
-  ui.answers = {IDOK, IDOK};
+  ui.Source = "\"" + paths.indexFile + "\"";
+  ui.Dest = " \"" + paths.companionExe + "\" ";
+  ui.Answers = {true, true};
   EXPECT_EQ(Run(), TRunOutcome::Completed);
   EXPECT_EQ(fs::file_size(dir / "demo/Kobitone/B/000.NAD"), 41299u);
-  EXPECT_EQ(ui.started, std::vector<std::string>{paths.companionExe});
+  EXPECT_EQ(ui.Started, std::vector<std::string>{paths.companionExe});
 }
 
 TEST(ConversionRun, OutputFolderOfARelativeExecutableIsAbsolute) {
@@ -415,12 +397,11 @@ TEST(ConversionRun, OutputFolderOfARelativeExecutableIsAbsolute) {
 }
 
 TEST(ConversionRun, ErrorReportUsesTheApplicationTitleAndTheErrorIcon) {
-  TScriptedUi ui;
+  test::TFakeUi ui;
   ShowErrorReport(ui, kReadErrorText);
-  ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, "ｽﾄﾘｰﾑからの読み込みｴﾗｰ.");
-  EXPECT_EQ(ui.shown[0].caption, "ぽぷらん - キャラクタ画像作成ツール for 窓辺のこびと");
-  EXPECT_EQ(ui.shown[0].flags, 0x10u);
+  ASSERT_EQ(ui.Shown.size(), 1u);
+  EXPECT_EQ(ui.Shown[0].Text, "ｽﾄﾘｰﾑからの読み込みｴﾗｰ.");
+  EXPECT_EQ(LookOf(ui.Shown[0]), kErrorReport);
 }
 
 }  // namespace

@@ -18,45 +18,46 @@ std::string WithoutCarriageReturns(std::string text) {
 }
 
 TEST(ConsoleUi, QuestionsAreAnsweredAndSaySo) {
-  enum TQuestion { Confirmation, Completed };
+  constexpr TQuestion Confirmation = TQuestion::ConfirmRun;
+  constexpr TQuestion Completed = TQuestion::StartCompanion;
   struct TCase {
     const char* name;
     TQuestion question;
     bool yes;
     std::optional<bool> launch;
     const char* input;
-    int answer;
+    bool answer;
     std::string after;  // what stdout shows after the question's own text
   };
   const std::string cancelled = "  (cancelled: nothing was done)\n";
   const TCase cases[] = {
-      {"y", Confirmation, false, {}, "y\n", IDOK, "[y/N] y\n"},
-      {"YES", Confirmation, false, {}, "YES\n", IDOK, "[y/N] YES\n"},
-      {"Ok among spaces", Confirmation, false, {}, " Ok \n", IDOK, "[y/N]  Ok \n"},
-      {"はい", Confirmation, false, {}, "はい\n", IDOK, "[y/N] はい\n"},
+      {"y", Confirmation, false, {}, "y\n", true, "[y/N] y\n"},
+      {"YES", Confirmation, false, {}, "YES\n", true, "[y/N] YES\n"},
+      {"Ok among spaces", Confirmation, false, {}, " Ok \n", true, "[y/N]  Ok \n"},
+      {"はい", Confirmation, false, {}, "はい\n", true, "[y/N] はい\n"},
       {"はい among ideographic spaces",
        Confirmation,
        false,
        {},
        "　はい　\n",
-       IDOK,
+       true,
        "[y/N] 　はい　\n"},
-      {"no", Confirmation, false, {}, "no\n", IDCANCEL, "[y/N] no\n" + cancelled},
-      {"いいえ", Confirmation, false, {}, "いいえ\n", IDCANCEL, "[y/N] いいえ\n" + cancelled},
+      {"no", Confirmation, false, {}, "no\n", false, "[y/N] no\n" + cancelled},
+      {"いいえ", Confirmation, false, {}, "いいえ\n", false, "[y/N] いいえ\n" + cancelled},
       {"yes and more",
        Confirmation,
        false,
        {},
        "yes please\n",
-       IDCANCEL,
+       false,
        "[y/N] yes please\n" + cancelled},
-      {"end of input", Confirmation, false, {}, "", IDCANCEL, "[y/N] \n" + cancelled},
-      {"--yes", Confirmation, true, false, "no\n", IDOK, "  (--yes: answered with OK)\n"},
-      {"--launch", Completed, true, true, "no\n", IDOK, "  (--launch: the companion is started)\n"},
-      {"--no-launch", Completed, true, false, "yes\n", IDCANCEL,
+      {"end of input", Confirmation, false, {}, "", false, "[y/N] \n" + cancelled},
+      {"--yes", Confirmation, true, false, "no\n", true, "  (--yes: answered with OK)\n"},
+      {"--launch", Completed, true, true, "no\n", true, "  (--launch: the companion is started)\n"},
+      {"--no-launch", Completed, true, false, "yes\n", false,
        "  (--no-launch: the companion is not started)\n"},
-      {"completed, asked", Completed, true, {}, "y\n", IDOK, "[y/N] y\n"},
-      {"completed, declined", Completed, false, {}, "n\n", IDCANCEL, "[y/N] n\n"},
+      {"completed, asked", Completed, true, {}, "y\n", true, "[y/N] y\n"},
+      {"completed, declined", Completed, false, {}, "n\n", false, "[y/N] n\n"},
   };
   for (const TCase& c : cases) {
     std::istringstream in(c.input);
@@ -67,11 +68,22 @@ TEST(ConsoleUi, QuestionsAreAnsweredAndSaySo) {
     int confirmed = 0;
     ui.SetOnConfirmed([&] { ++confirmed; });
     const std::string text = c.question == Confirmation ? ConfirmationText() : kCompletedText;
-    const std::uint32_t icon = c.question == Confirmation ? MB_ICONWARNING : MB_ICONINFORMATION;
-    EXPECT_EQ(ui.MessageBox(text, kMessageCaption, MB_OKCANCEL | icon), c.answer) << c.name;
+    EXPECT_EQ(ui.Ask(c.question, text), c.answer) << c.name;
     EXPECT_EQ(out.str(), WithoutCarriageReturns(text) + "\n" + c.after) << c.name;
     EXPECT_EQ(err.str(), "") << c.name;
-    EXPECT_EQ(confirmed, c.question == Confirmation && c.answer == IDOK ? 1 : 0) << c.name;
+    EXPECT_EQ(confirmed, c.question == Confirmation && c.answer ? 1 : 0) << c.name;
+  }
+}
+
+// Notices are problems or error reports: stderr, with the console's line breaks.
+TEST(ConsoleUi, NoticesGoToStderr) {
+  for (const TNotice notice : {TNotice::Problem, TNotice::ErrorReport}) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    TConsoleUi ui("index", "companion", in, out, err);
+    ui.Tell(notice, "one\r\ntwo　　");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "one\ntwo　　\n");
   }
 }
 

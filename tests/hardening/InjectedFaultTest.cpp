@@ -21,6 +21,7 @@
 #include "cli/Commands.h"
 #include "demo/DemoArchive.h"
 #include "platform/Error.h"
+#include "support/FakeUi.h"
 #include "support/Sha256.h"
 #include "support/TempDir.h"
 
@@ -104,32 +105,6 @@ struct TFaultCase {
   // Files the run finished before the fault, each with the reference digest it must have.
   std::vector<std::pair<std::string, std::string>> whole;  // path in the scene, reference name
   bool outputFolderCreated;
-};
-
-// A user who answers OK and may do something while the confirmation is shown.
-class TAnsweringUi : public TUserInterface {
- public:
-  TAnsweringUi(std::string source, std::string dest, std::function<void()> whileConfirming)
-      : FSource(std::move(source)),
-        FDest(std::move(dest)),
-        FWhileConfirming(std::move(whileConfirming)) {}
-  std::string SourceText() override { return FSource; }
-  std::string DestText() override { return FDest; }
-  int MessageBox(const std::string& text, const std::string&, std::uint32_t flags) override {
-    if (text == ConfirmationText() && FWhileConfirming) FWhileConfirming();
-    if ((flags & MB_ICONMASK) == MB_ICONWARNING && (flags & MB_BUTTONMASK) == MB_OK)
-      FWarning = text;
-    return IDOK;
-  }
-  void StartProgram(const std::string&) override {}
-  void CloseWindow() override {}
-  const std::string& Warning() const { return FWarning; }
-
- private:
-  std::string FSource;
-  std::string FDest;
-  std::function<void()> FWhileConfirming;
-  std::string FWarning;
 };
 
 std::string Mount(TFaultSetup& setup, test::TMount mount) {
@@ -219,8 +194,7 @@ const TFaultCase kFaults[] = {
      [](const TScene& s) { return FormatText(kCreateErrorFormat, s.Out("001.BMP")); },
      cli::kExitError,
      // No file of the set takes its name, not even 002.BMP, which the walk made first.
-     {{"tool/C00210080.BM2.bmp", kFirstSquare},
-      {"tool/C00210090.BM2.bmp", "C00210090.BM2.bmp"}},
+     {{"tool/C00210080.BM2.bmp", kFirstSquare}, {"tool/C00210090.BM2.bmp", "C00210090.BM2.bmp"}},
      true},
     {"DiskFillsWhileWritingAnOutput",
      TDriver::Cli,
@@ -341,11 +315,12 @@ TEST_P(InjectedFaultTest, EndsTheRunCleanly) {
     // The tool's text on its own line; the line after it says where.
     EXPECT_EQ(reported.substr(0, reported.find('\n') + 1), line + "\n");
   } else {
-    TAnsweringUi ui(scene.paths.indexFile, scene.paths.companionExe, setup.whileConfirming);
+    test::TFakeUi ui(scene.paths.indexFile, scene.paths.companionExe);
+    ui.WhileConfirming = setup.whileConfirming;
     TConversionRun run(scene.tool);
-    run.FormCreate();
+    run.PrepareCharacterFile();
     try {
-      run.ExecClick(ui);
+      run.Run(ui);
       ADD_FAILURE() << "the run did not fail";
     } catch (const TError& error) {
       status = cli::kExitError;

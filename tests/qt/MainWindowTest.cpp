@@ -43,6 +43,37 @@ QString Utf8(const char* text) {
   return QString::fromUtf8(text);
 }
 
+// The answers of the scripts, as a message box's buttons.
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+
+// A message's look in the tables below, as the Win32 message box flags it stands for.
+constexpr uint kOkWarning = 0x30;
+constexpr uint kOkCancelWarning = 0x31;
+constexpr uint kOkCancelInformation = 0x41;
+constexpr uint kOkError = 0x10;
+
+uint CodeOf(const TMessageLook& look) {
+  const uint buttons = look.Buttons == TButtons::OkCancel ? 0x1 : 0x0;
+  switch (look.Icon) {
+    case TIcon::Warning:
+      return buttons | 0x30;
+    case TIcon::Information:
+      return buttons | 0x40;
+    case TIcon::Error:
+      break;
+  }
+  return buttons | 0x10;
+}
+
+TMessageLook LookFor(uint code) {
+  const TButtons buttons = (code & 0xF) == 0x1 ? TButtons::OkCancel : TButtons::Ok;
+  const TIcon icon = (code & 0xF0) == 0x30   ? TIcon::Warning
+                     : (code & 0xF0) == 0x40 ? TIcon::Information
+                                             : TIcon::Error;
+  return {kMessageCaption, buttons, icon};
+}
+
 struct TShownMessage {
   QWidget* owner;
   QString text;
@@ -61,13 +92,12 @@ class TScriptedMessageBoxes : public TMessageBoxProvider {
  public:
   explicit TScriptedMessageBoxes(std::shared_ptr<TMessageScript> script)
       : FScript(std::move(script)) {}
-  int Show(QWidget* owner, const QString& text, const QString& caption,
-           std::uint32_t flags) override {
-    FScript->shown.push_back({owner, text, caption, flags});
-    if ((flags & MB_BUTTONMASK) != MB_OKCANCEL || FScript->answers.empty()) return IDOK;
+  bool Show(QWidget* owner, const QString& text, const TMessageLook& look) override {
+    FScript->shown.push_back({owner, text, Utf8(look.Caption), CodeOf(look)});
+    if (look.Buttons != TButtons::OkCancel || FScript->answers.empty()) return true;
     const int answer = FScript->answers.front();
     FScript->answers.pop_front();
-    return answer;
+    return answer == kOk;
   }
 
  private:
@@ -387,7 +417,7 @@ void TMainWindowTest::browseErrorIsReported() {
   const TShownMessage& report = window.messages->shown[0];
   QCOMPARE(report.text, QStringLiteral("dialog script ran out."));
   QCOMPARE(report.caption, Utf8(kApplicationTitle));
-  QCOMPARE(report.flags, MB_OK | MB_ICONERROR);
+  QCOMPARE(report.flags, kOkError);
   QCOMPARE(window.form.edSrc->text(), before);
   QVERIFY(window.form.isVisible());
 }
@@ -497,12 +527,11 @@ void TMainWindowTest::messageBoxLooks_data() {
   QTest::addColumn<int>("icon");
   QTest::addColumn<bool>("withCancel");
 
-  QTest::newRow("warning") << uint(MB_OK | MB_ICONWARNING) << int(QMessageBox::Warning) << false;
-  QTest::newRow("warning question")
-      << uint(MB_OKCANCEL | MB_ICONWARNING) << int(QMessageBox::Warning) << true;
+  QTest::newRow("warning") << kOkWarning << int(QMessageBox::Warning) << false;
+  QTest::newRow("warning question") << kOkCancelWarning << int(QMessageBox::Warning) << true;
   QTest::newRow("information question")
-      << uint(MB_OKCANCEL | MB_ICONINFORMATION) << int(QMessageBox::Information) << true;
-  QTest::newRow("error") << uint(MB_OK | MB_ICONERROR) << int(QMessageBox::Critical) << false;
+      << kOkCancelInformation << int(QMessageBox::Information) << true;
+  QTest::newRow("error") << kOkError << int(QMessageBox::Critical) << false;
 }
 
 void TMainWindowTest::messageBoxLooks() {
@@ -511,8 +540,7 @@ void TMainWindowTest::messageBoxLooks() {
   QFETCH(bool, withCancel);
 
   QMessageBox box;
-  ConfigureMessageBox(box, QString::fromStdString(ConfirmationText()), Utf8(kMessageCaption),
-                      flags);
+  ConfigureMessageBox(box, QString::fromStdString(ConfirmationText()), LookFor(flags));
   QCOMPARE(box.windowTitle(), Utf8("ぽぷらん"));
   QCOMPARE(int(box.icon()), icon);
   QCOMPARE(box.standardButtons(), withCancel ? QMessageBox::Ok | QMessageBox::Cancel
@@ -525,31 +553,37 @@ void TMainWindowTest::messageBoxLooks() {
 }
 
 void TMainWindowTest::messageBoxAnswers_data() {
-  QTest::addColumn<uint>("flags");
+  QTest::addColumn<int>("question");  // -1: a notice, which only OK closes
   QTest::addColumn<int>("key");
-  QTest::addColumn<int>("expected");
+  QTest::addColumn<bool>("expected");
 
   QTest::newRow("question, Enter takes OK")
-      << uint(MB_OKCANCEL | MB_ICONWARNING) << int(Qt::Key_Return) << IDOK;
+      << int(TQuestion::ConfirmRun) << int(Qt::Key_Return) << true;
   QTest::newRow("question, Esc is Cancel")
-      << uint(MB_OKCANCEL | MB_ICONINFORMATION) << int(Qt::Key_Escape) << IDCANCEL;
-  QTest::newRow("message, Esc is still OK")
-      << uint(MB_OK | MB_ICONWARNING) << int(Qt::Key_Escape) << IDOK;
+      << int(TQuestion::StartCompanion) << int(Qt::Key_Escape) << false;
+  QTest::newRow("notice, Esc closes it") << -1 << int(Qt::Key_Escape) << true;
 }
 
 void TMainWindowTest::messageBoxAnswers() {
-  QFETCH(uint, flags);
+  QFETCH(int, question);
   QFETCH(int, key);
-  QFETCH(int, expected);
+  QFETCH(bool, expected);
 
   TForm1 form(QDir::tempPath().toStdString());
   QWidget* owner = nullptr;
+  bool shown = false;
   WhenModal([&](QWidget* modal) {
     owner = modal->parentWidget();
+    shown = true;
     QTest::keyClick(modal, Qt::Key(key));
   });
   TUserInterface& ui = form;
-  QCOMPARE(ui.MessageBox("text", kMessageCaption, flags), expected);
+  if (question < 0) {
+    ui.Tell(TNotice::Problem, "text");
+  } else {
+    QCOMPARE(ui.Ask(TQuestion(question), "text"), expected);
+  }
+  QVERIFY(shown);
   QCOMPARE(owner, &form);
 }
 
@@ -566,9 +600,9 @@ void TMainWindowTest::runs_data() {
 
   const QString caption = Utf8(kMessageCaption);
   const QString confirm = QString::fromStdString(ConfirmationText());
-  const uint warning = MB_OK | MB_ICONWARNING;
-  const uint question = MB_OKCANCEL | MB_ICONWARNING;
-  const uint completed = MB_OKCANCEL | MB_ICONINFORMATION;
+  const uint warning = kOkWarning;
+  const uint question = kOkCancelWarning;
+  const uint completed = kOkCancelInformation;
 
   QTest::newRow("index missing") << int(kIndexMissing) << QList<int>{}
                                  << QStringList{Utf8(kIndexNotFoundText)} << QStringList{caption}
@@ -580,29 +614,29 @@ void TMainWindowTest::runs_data() {
       << int(kExecutableMissing) << QList<int>{} << QStringList{Utf8(kExecutableNotFoundText)}
       << QStringList{caption} << QList<uint>{warning} << false << false << false << true;
   QTest::newRow("cancel at the confirmation")
-      << int(kDemoArchive) << QList<int>{IDCANCEL} << QStringList{confirm} << QStringList{caption}
+      << int(kDemoArchive) << QList<int>{kCancel} << QStringList{confirm} << QStringList{caption}
       << QList<uint>{question} << false << false << false << true;
   QTest::newRow("not a PACK archive")
-      << int(kLowerCasePack) << QList<int>{IDOK} << QStringList{confirm, Utf8(kNotPackText)}
+      << int(kLowerCasePack) << QList<int>{kOk} << QStringList{confirm, Utf8(kNotPackText)}
       << QStringList{caption, caption} << QList<uint>{question, warning} << true << false << false
       << true;
   QTest::newRow("no character pictures in the archive")
-      << int(kNoCharacterEntries) << QList<int>{IDOK} << QStringList{confirm, Utf8(kIncompleteText)}
+      << int(kNoCharacterEntries) << QList<int>{kOk} << QStringList{confirm, Utf8(kIncompleteText)}
       << QStringList{caption, caption} << QList<uint>{question, warning} << true << false << false
       << true;
   QTest::newRow("index shorter than its header")
-      << int(kShortIndex) << QList<int>{IDOK}
+      << int(kShortIndex) << QList<int>{kOk}
       << QStringList{confirm, Utf8("ｽﾄﾘｰﾑからの読み込みｴﾗｰ.")}
-      << QStringList{caption, Utf8(kApplicationTitle)}
-      << QList<uint>{question, MB_OK | MB_ICONERROR} << true << false << false << true;
+      << QStringList{caption, Utf8(kApplicationTitle)} << QList<uint>{question, kOkError} << true
+      << false << false << true;
   QTest::newRow("completed, OK starts the companion")
-      << int(kDemoArchive) << QList<int>{IDOK, IDOK} << QStringList{confirm, Utf8(kCompletedText)}
+      << int(kDemoArchive) << QList<int>{kOk, kOk} << QStringList{confirm, Utf8(kCompletedText)}
       << QStringList{caption, caption} << QList<uint>{question, completed} << true << true << true
       << false;
   QTest::newRow("completed, Cancel does not start it")
-      << int(kDemoArchive) << QList<int>{IDOK, IDCANCEL}
-      << QStringList{confirm, Utf8(kCompletedText)} << QStringList{caption, caption}
-      << QList<uint>{question, completed} << true << true << false << false;
+      << int(kDemoArchive) << QList<int>{kOk, kCancel} << QStringList{confirm, Utf8(kCompletedText)}
+      << QStringList{caption, caption} << QList<uint>{question, completed} << true << true << false
+      << false;
 }
 
 void TMainWindowTest::runs() {
@@ -787,7 +821,7 @@ void TMainWindowTest::qtTextsFollowTheLanguage() {
   ConfigureFileDialog(fileDialog, TOpenDialog());
   QCOMPARE(fileDialog.windowTitle(), dialogTitle);
   QMessageBox box;
-  ConfigureMessageBox(box, QStringLiteral("text"), Utf8(kMessageCaption), MB_OKCANCEL);
+  ConfigureMessageBox(box, QStringLiteral("text"), LookOf(TQuestion::ConfirmRun));
   QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
 
   if (translator != nullptr) QCoreApplication::removeTranslator(translator.get());
