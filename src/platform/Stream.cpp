@@ -100,25 +100,23 @@ void TStagedSet::Stage(const std::string& path, std::span<const std::uint8_t> by
 
 void TStagedSet::Commit() {
   FlushStagedFiles(FFiles);
-  // Every older file is moved out of the way before any new one moves in: a file that another
-  // program holds refuses the move while nothing has changed yet, so the set is never left half
-  // new and half old.
-  struct TAside {
-    std::string Path;
-    std::string Aside;
-  };
-  std::vector<TAside> asides;
+  // Every older file is readied and kept aside before any new one moves in: a file that cannot
+  // be replaced (another program holds it on Windows, a folder stands at its name) refuses while
+  // nothing has changed yet, and a move that fails later finds the older files to put back. So
+  // the set is never left half new and half old.
+  std::vector<std::string> asides(FFiles.size());
   std::size_t moved = 0;
   const auto undo = [&]() noexcept {
-    for (std::size_t i = 0; i < moved; ++i) RemoveFile(FFiles[i].Path);
-    for (auto a = asides.rbegin(); a != asides.rend(); ++a) PutBack(a->Aside, a->Path);
+    for (std::size_t i = 0; i < moved; ++i) {
+      if (asides[i].empty()) RemoveFile(FFiles[i].Path);  // a name the set added
+    }
+    for (std::size_t i = asides.size(); i-- > 0;) {
+      if (!asides[i].empty()) PutBack(asides[i], FFiles[i].Path);
+    }
     Discard();
   };
   try {
-    for (const TStagedFile& file : FFiles) {
-      std::string aside = MoveAside(file.Path);
-      if (!aside.empty()) asides.push_back({file.Path, std::move(aside)});
-    }
+    for (std::size_t i = 0; i < FFiles.size(); ++i) asides[i] = KeepAside(FFiles[i].Path);
     for (; moved < FFiles.size(); ++moved) MoveStagedFile(FFiles[moved]);
   } catch (...) {
     undo();
@@ -134,7 +132,9 @@ void TStagedSet::Commit() {
   FFiles.clear();
   // The older files are no longer anybody's; one that another program still reads goes when it
   // lets go of it.
-  for (const TAside& a : asides) RemoveFile(a.Aside);
+  for (const std::string& aside : asides) {
+    if (!aside.empty()) RemoveFile(aside);
+  }
   for (const std::string& folder : folders) SyncFolder(folder);
 }
 

@@ -108,14 +108,18 @@ void MoveStagedFile(TStagedFile& file);
 // Closes and removes the temporary file; never fails.
 void DiscardStagedFile(TStagedFile& file) noexcept;
 
-// Moves the file at path to a new name beside it, so that a new file can take its name, and
-// returns that name; "" when nothing is there. Another program may hold the file for a moment (a
-// virus scanner, a thumbnail cache): the move is tried again for about a second. TCreateError
-// (path) when it cannot be moved, InUse when another program holds it; a folder or a read-only
-// file at path is not a file to replace, and is refused the same way. Nothing has changed then.
-std::string MoveAside(const std::string& path);
+// Readies the file at path to be replaced, and keeps it under a second name beside it, which it
+// returns, so that it can be put back; "" when nothing is there to keep. On Windows the file is
+// moved there, which another program that holds the file refuses: that is found out before
+// anything has changed. Such a program may hold it only for a moment (a virus scanner, a
+// thumbnail cache), so the move is tried again for about a second. Elsewhere nothing can hold a
+// file against a rename, and the file stays at its name too (a second link), so that the name
+// is never empty; where the file system has no second links, nothing is kept. TCreateError(path)
+// when the file cannot be replaced, InUse when another program holds it; a folder or a
+// read-only file (Windows) at path is refused the same way. Nothing has changed then.
+std::string KeepAside(const std::string& path);
 
-// Moves a file that MoveAside moved back to its name, over whatever took the name since; best
+// Puts the file that KeepAside kept back at its name, over whatever took the name since; best
 // effort, never fails.
 void PutBack(const std::string& aside, const std::string& path) noexcept;
 

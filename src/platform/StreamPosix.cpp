@@ -162,22 +162,24 @@ void DiscardStagedFile(TStagedFile& file) noexcept {
   file.Temporary.clear();
 }
 
-std::string MoveAside(const std::string& path) {
+std::string KeepAside(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return {};
     throw TCreateError(path);
   }
-  // A rename would move a folder too, but the new file could not take its place for good.
+  // A rename cannot put a file in the place of a folder.
   if (S_ISDIR(info.st_mode)) throw TCreateError(path);
-  // Nothing on POSIX keeps another program's open file from being renamed; what refuses the
-  // move is the folder (its permissions, a sticky bit, an immutable file).
+  // A second link, not a move: the rename that replaces the file later is atomic, so the name
+  // holds the old file or the new one at every moment, even if the process is killed.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string aside = NameBeside(path);
-    struct stat taken {};
-    if (::lstat(aside.c_str(), &taken) == 0) continue;
-    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    if (::link(path.c_str(), aside.c_str()) == 0) return aside;
+    if (errno == EEXIST) continue;
     if (errno == ENOENT) return {};
+    // A file system without second links (FAT, say): the file is replaced all the same, only
+    // without a way back should a later file of the set fail.
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) return {};
     break;
   }
   throw TCreateError(path);
@@ -185,6 +187,9 @@ std::string MoveAside(const std::string& path) {
 
 void PutBack(const std::string& aside, const std::string& path) noexcept {
   ::rename(aside.c_str(), path.c_str());
+  // When the name still links the kept file, the rename changes nothing and leaves the second
+  // link; it goes here.
+  ::unlink(aside.c_str());
 }
 
 void RemoveFile(const std::string& path) noexcept {

@@ -125,7 +125,7 @@ bool HeldByAnother(DWORD error) {
 }
 }  // namespace
 
-std::string MoveAside(const std::string& path) {
+std::string KeepAside(const std::string& path) {
   const std::wstring wide = Utf8ToWide(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return {};
