@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,8 @@
 #include "app/ConversionRun.h"
 #include "charfile/NadFile.h"
 #include "charfile/NadInspect.h"
+#include "charfile/SetFiles.h"
+#include "platform/BitmapLayout.h"
 #include "platform/Error.h"
 #include "platform/Stream.h"
 #include "support/FakeUi.h"
@@ -42,8 +45,15 @@ namespace {
 
 constexpr std::string_view kIntermediates[] = {"C00210090.BM2.bmp", "C00210080.BM2.bmp",
                                                "C00210200.BM2.bmp", "C00210110.BM2.bmp"};
-constexpr std::string_view kOutputs[] = {"001.BMP", "002.BMP", "003.BMP", "000.NAD"};
-constexpr std::uint64_t kPictureFileSize = 76854;  // 160 × 160, 24 bits, with its headers
+constexpr std::array<std::string_view, kSetFiles.size()> kOutputs = [] {
+  std::array<std::string_view, kSetFiles.size()> names{};
+  for (std::size_t k = 0; k < kSetFiles.size(); ++k) names[k] = kSetFiles[k].Name;
+  return names;
+}();
+// A pose's 24-bit bitmap file: its headers and rows of whole words (3 × 160 bytes).
+constexpr std::uint64_t kPictureFileSize =
+    kBitmapHeadersSize + 3 * std::uint64_t{kPoseSide} * kPoseSide;
+static_assert(3 * kPoseSide % 4 == 0);
 
 // What shows any change to a file: a replacement gets a new inode, a write new times.
 struct TIdentity {
@@ -172,7 +182,8 @@ std::size_t OpenDescriptors() {
 void CheckOutputs(TScratch& s, bool completed) {
   const std::vector<std::string> names = ExpectOnly(s.outDir, kOutputs);
   if (names.size() != std::size(kOutputs))
-    fuzz::Finding("the output folder holds " + std::to_string(names.size()) + " of the 4 files");
+    fuzz::Finding("the output folder holds " + std::to_string(names.size()) + " of the " +
+                  std::to_string(kSetFiles.size()) + " files");
   if (!completed) {
     for (std::size_t k = 0; k < std::size(kOutputs); ++k) {
       if (IdentityOf(s.outDir + std::string(kOutputs[k])) != s.earlierSet[k])
@@ -180,13 +191,17 @@ void CheckOutputs(TScratch& s, bool completed) {
     }
     return;
   }
-  for (std::size_t k = 0; k < 3; ++k) {
-    const TIdentity now = IdentityOf(s.outDir + std::string(kOutputs[k]));
+  for (std::size_t k = 0; k < kSetFiles.size(); ++k) {
+    const std::string name = kSetFiles[k].Name;
+    if (kSetFiles[k].CharacterFile) {
+      const TNadInspection inspection = InspectNad(ReadWholeFile(s.outDir + name));
+      if (!inspection.Sound()) fuzz::Finding(name + " is not sound: " + inspection.Verdict);
+      continue;
+    }
+    const TIdentity now = IdentityOf(s.outDir + name);
     if (now.size != static_cast<off_t>(kPictureFileSize))
-      fuzz::Finding(std::string(kOutputs[k]) + " has " + std::to_string(now.size) + " bytes");
+      fuzz::Finding(name + " has " + std::to_string(now.size) + " bytes");
   }
-  const TNadInspection inspection = InspectNad(ReadWholeFile(s.outDir + "000.NAD"));
-  if (!inspection.Sound()) fuzz::Finding("000.NAD is not sound: " + inspection.Verdict);
   PutEarlierSet(s);
 }
 

@@ -5,7 +5,7 @@
 
 #include "charfile/NadFile.h"
 #include "charfile/NadInspect.h"
-#include "imaging/ImageRecipe.h"
+#include "charfile/SetFiles.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
@@ -42,10 +42,10 @@ TBitmap LoadPicture(const std::string& path) {
 
 std::vector<TBitmap> LoadCharacterSet(const std::string& folder) {
   std::vector<TBitmap> pictures;
-  for (const ImageRecipe& recipe : CharacterRecipes()) {
-    const std::string path = JoinPath(folder, recipe.OutputName);
+  for (const TSetFile& file : kSetFiles) {
+    const std::string path = JoinPath(folder, file.Name);
     try {
-      pictures.push_back(recipe.CharacterFile ? LoadNadPicture(path) : LoadPicture(path));
+      pictures.push_back(file.CharacterFile ? LoadNadPicture(path) : LoadPicture(path));
     } catch (const TOpenError&) {
       throw;  // its text names the file already
     } catch (const std::exception& error) {

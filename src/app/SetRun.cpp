@@ -1,7 +1,7 @@
 #include "app/SetRun.h"
 
 #include "charfile/NadFile.h"
-#include "imaging/ImageRecipe.h"
+#include "charfile/SetFiles.h"
 #include "platform/Bitmap.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
@@ -10,12 +10,8 @@
 namespace popuran {
 
 std::array<std::string, kSetPictureCount> SetOutputPaths(const std::string& folder) {
-  const std::span<const ImageRecipe> recipes = CharacterRecipes();
-  POPURAN_ASSERT(recipes.size() == kSetPictureCount);
   std::array<std::string, kSetPictureCount> paths;
-  for (std::size_t i = 0; i < kSetPictureCount; ++i) {
-    paths[i] = JoinPath(folder, recipes[i].OutputName);
-  }
+  for (std::size_t i = 0; i < kSetPictureCount; ++i) paths[i] = JoinPath(folder, kSetFiles[i].Name);
   return paths;
 }
 
@@ -35,7 +31,6 @@ TSetResult MakeSet(const TSetRequest& request) {
       if (SameFile(output, picture)) return {TSetOutcome::OutputIsAnInput, output, picture, {}};
     }
   }
-  const std::span<const ImageRecipe> recipes = CharacterRecipes();
   std::string place = request.Folder;
   try {
     ForceDirectories(request.Folder);
@@ -44,12 +39,12 @@ TSetResult MakeSet(const TSetRequest& request) {
     SetUpNadHeader(header, tail);
     TStagedSet staged;
     for (std::size_t i = 0; i < kSetPictureCount; ++i) {
-      const ImageRecipe& recipe = recipes[i];
+      const TSetFile& file = kSetFiles[i];
       place = request.Pictures[i];
-      const TBitmap picture = KeyPicture(request.Pictures[i], recipe.ThumbSize, request.Keying);
+      const TBitmap picture = KeyPicture(request.Pictures[i], file.Side, request.Keying);
       place = outputs[i];
-      staged.Stage(outputs[i], recipe.CharacterFile ? BuildNadImage(picture, header, tail)
-                                                    : picture.SaveToBytes());
+      staged.Stage(outputs[i], file.CharacterFile ? BuildNadImage(picture, header, tail)
+                                                  : picture.SaveToBytes());
     }
     try {
       staged.Commit();

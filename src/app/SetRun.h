@@ -7,13 +7,14 @@
 #include <exception>
 #include <string>
 
+#include "charfile/SetFiles.h"
 #include "imaging/Keying.h"
 
 namespace popuran {
 
 // The pictures in the order of the set's files: the three poses (001.BMP to 003.BMP), then the
 // character picture (000.NAD).
-inline constexpr std::size_t kSetPictureCount = 4;
+inline constexpr std::size_t kSetPictureCount = kSetFiles.size();
 
 struct TSetRequest {
   std::array<std::string, kSetPictureCount> Pictures;

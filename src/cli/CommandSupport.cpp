@@ -7,8 +7,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "pictures/PictureReader.h"
 #include "imaging/Keying.h"
+#include "pictures/PictureReader.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 
@@ -186,7 +186,9 @@ std::optional<int> ParseCommandLine(CLI::App& app, const TArguments& args, std::
 
 int ReportFailure(const std::exception& error, std::ostream& err) {
   err << ErrorReportText(error.what()) << '\n';
-  if (dynamic_cast<const TPictureError*>(&error) != nullptr) err << kAcceptedPicturesText << '\n';
+  if (dynamic_cast<const TPictureError*>(&error) != nullptr) {
+    err << kAcceptedPicturesHead << kPictureKindsInFull << '\n';
+  }
   if (const auto* create = dynamic_cast<const TCreateError*>(&error); create && create->InUse()) {
     err << "  file " << create->Path() << ": " << kInUseNote << '\n';
   }
@@ -228,9 +230,8 @@ void DefineDemoCommand(CLI::App& app, TDemoOptions& options) {
 
 void DefineNadCommand(CLI::App& app, TNadOptions& options) {
   app.name("nad");
-  app.description(
-      "Writes a character file from a picture (PNG, JPEG or BMP) as it is: its largest centred\n"
-      "square, scaled to 200x200.");
+  app.description(std::string("Writes a character file from a picture (") + kPictureKinds +
+                  ") as it is: its largest centred\nsquare, scaled to 200x200.");
   app.add_option("PICTURE", options.Picture, "the picture")->required()->transform(kPathName);
   app.add_option("OUT.NAD", options.Output, "the character file to write")
       ->required()
@@ -240,7 +241,8 @@ void DefineNadCommand(CLI::App& app, TNadOptions& options) {
 void DefineSetCommand(CLI::App& app, TSetOptions& options) {
   app.name("set");
   app.description(
-      "Makes a character set from your own pictures (PNG, JPEG or BMP): 001.BMP, 002.BMP and\n"
+      std::string("Makes a character set from your own pictures (") + kPictureKinds +
+      "): 001.BMP, 002.BMP and\n"
       "003.BMP from the three poses, 000.NAD from the character picture, each framed around\n"
       "the figure with its background made the companion's transparent lime. All four are\n"
       "written into OUT_FOLDER (made when missing) together, or none of them.");
@@ -295,8 +297,7 @@ void ReportMissingInput(const std::string& path, std::ostream& err) {
       << (DirectoryExists(path) ? ": a folder, not a file\n" : ": no such file\n");
 }
 
-void ReportOutputIsAnInput(const std::string& output, const std::string& input,
-                           std::ostream& err) {
+void ReportOutputIsAnInput(const std::string& output, const std::string& input, std::ostream& err) {
   err << kProgramName << ": " << output << " is the input " << input
       << " itself; nothing was written\n";
 }

@@ -49,10 +49,8 @@ inline constexpr const char* kPreviewUnavailableText =
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs,
                      std::ostream& err);
 
-// What a picture error adds on a line of its own: the pictures that can be read.
-inline constexpr const char* kAcceptedPicturesText =
-    "  accepted: PNG (any kind), JPEG (baseline or progressive), BMP (1, 4, 8, 16, 24 or 32 bits, "
-    "RLE4, RLE8)";
+// What a picture error adds on a line of its own, before the pictures that can be read.
+inline constexpr const char* kAcceptedPicturesHead = "  accepted: ";
 
 // What a detail line adds about a file that another program holds open.
 inline constexpr const char* kInUseNote = "in use by another program";

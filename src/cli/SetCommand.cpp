@@ -3,7 +3,6 @@
 #include "app/SetRun.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "imaging/ImageRecipe.h"
 
 namespace popuran::cli {
 
@@ -18,7 +17,7 @@ int RunSetCommand(const TArguments& args, std::ostream& out, std::ostream& err) 
   switch (result.Outcome) {
     case TSetOutcome::Written:
       out << "wrote";
-      for (const ImageRecipe& recipe : CharacterRecipes()) out << ' ' << recipe.OutputName;
+      for (const TSetFile& file : kSetFiles) out << ' ' << file.Name;
       out << " into " << options.Folder << '\n';
       return kExitOk;
     case TSetOutcome::InputMissing:

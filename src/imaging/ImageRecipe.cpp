@@ -1,5 +1,6 @@
 #include "imaging/ImageRecipe.h"
 
+#include "charfile/SetFiles.h"
 #include "imaging/ImageExtract.h"
 #include "platform/Error.h"
 #include "platform/Stream.h"
@@ -17,20 +18,22 @@ const std::vector<ImageRecipe>& Recipes() {
     const std::vector<TPoint> poseSeeds = {{0, 0},    {130, 100}, {36, 120}, {53, 110},
                                            {94, 111}, {102, 114}, {107, 116}};
     return std::vector<ImageRecipe>{
-        {"C00210090.BM2", kPoseCrop, 326, 160, poseSeeds, kPosePatch, "001.BMP", false},
-        {"C00210080.BM2", kPoseCrop, 326, 160, poseSeeds, kPosePatch, "002.BMP", false},
+        {"C00210090.BM2", kPoseCrop, 326, kSetFiles[0].Side, poseSeeds, kPosePatch,
+         kSetFiles[0].Name, kSetFiles[0].CharacterFile},
+        {"C00210080.BM2", kPoseCrop, 326, kSetFiles[1].Side, poseSeeds, kPosePatch,
+         kSetFiles[1].Name, kSetFiles[1].CharacterFile},
         {"C00210200.BM2",
          {0, 11, 326, 336},
          326,
-         160,
+         kSetFiles[2].Side,
          {{0, 0}, {130, 100}, {46, 120}, {51, 110}, {46, 116}, {100, 113}, {103, 113}},
          std::nullopt,
-         "003.BMP",
-         false},
+         kSetFiles[2].Name,
+         kSetFiles[2].CharacterFile},
         {"C00210110.BM2",
          {37, 28, 388, 379},
          352,
-         200,
+         kSetFiles[3].Side,
          {{0, 0},
           {180, 110},
           {190, 40},
@@ -43,8 +46,8 @@ const std::vector<ImageRecipe>& Recipes() {
           {143, 123},
           {160, 10}},
          std::nullopt,
-         "000.NAD",
-         true},
+         kSetFiles[3].Name,
+         kSetFiles[3].CharacterFile},
     };
   }();
   return recipes;

@@ -48,7 +48,7 @@ std::unique_ptr<TPictureReader> OpenPicture(const std::string& path) {
     return picture_detail::OpenJpeg(path);
   }
   if (got >= 2 && head[0] == 'B' && head[1] == 'M') return picture_detail::OpenBitmap(path);
-  throw TPictureError(path, "not a picture popuran can read (PNG, JPEG or BMP)");
+  throw TPictureError(path, std::string("not a picture popuran can read (") + kPictureKinds + ")");
 }
 
 }  // namespace popuran

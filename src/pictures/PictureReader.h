@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "platform/Bitmap.h"
 #include "platform/Error.h"
 
 namespace popuran {
@@ -30,8 +31,14 @@ struct TPictureInfo {
   TPictureFormat Format;
 };
 
-// The largest picture accepted, checked before anything is allocated for it.
-inline constexpr std::int32_t kMaxPictureSide = 65535;
+// The kinds of picture that can be read, as the user is told them: in short, and in full.
+inline constexpr const char* kPictureKinds = "PNG, JPEG or BMP";
+inline constexpr const char* kPictureKindsInFull =
+    "PNG (any kind), JPEG (baseline or progressive), BMP (1, 4, 8, 16, 24 or 32 bits, RLE4, RLE8)";
+
+// The largest picture accepted, checked before anything is allocated for it: a side that a
+// bitmap can have.
+inline constexpr std::int32_t kMaxPictureSide = kMaxBitmapSide;
 inline constexpr std::uint64_t kMaxPicturePixels = 100'000'000;
 // The most memory a picture that has to be held whole while it is decoded may take: an
 // interlaced PNG (as RGBA) or a progressive JPEG (as coefficients, inside libjpeg). A few bytes

@@ -10,21 +10,8 @@
 
 namespace popuran::gui {
 
-namespace {
-// The window's dialog options as the dialog's own flags.
-TOpenOptions OpenOptionsOf(std::uint32_t flags) {
-  TOpenOptions options;
-  options.setFlag(TOpenOption::ofHideReadOnly, (flags & TOpenFlags::ofHideReadOnly) != 0);
-  options.setFlag(TOpenOption::ofNoChangeDir, (flags & TOpenFlags::ofNoChangeDir) != 0);
-  options.setFlag(TOpenOption::ofPathMustExist, (flags & TOpenFlags::ofPathMustExist) != 0);
-  options.setFlag(TOpenOption::ofFileMustExist, (flags & TOpenFlags::ofFileMustExist) != 0);
-  return options;
-}
-}  // namespace
-
 TOpenDialog::TOpenDialog()
-    : Options(OpenOptionsOf(kForm1.OpenOptions)),
-      FProvider(std::make_unique<TQtFileDialogProvider>()) {}
+    : Options(kForm1.OpenOptions), FProvider(std::make_unique<TQtFileDialogProvider>()) {}
 
 bool TOpenDialog::Execute(QWidget* owner) {
   const std::optional<QString> chosen = FProvider->Execute(owner, *this);
@@ -56,7 +43,7 @@ void ConfigureFileDialog(QFileDialog& fileDialog, const TOpenDialog& dialog) {
   fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
   // Qt's dialog has no read-only check box, so ofHideReadOnly needs nothing.
   const bool mustExist =
-      dialog.Options.testAnyFlags(TOpenOption::ofFileMustExist | TOpenOption::ofPathMustExist);
+      (dialog.Options & (TOpenFlags::ofFileMustExist | TOpenFlags::ofPathMustExist)) != 0;
   fileDialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   const QStringList filters = NameFiltersFor(dialog.Filter);
   if (!filters.isEmpty()) fileDialog.setNameFilters(filters);
@@ -81,7 +68,7 @@ class TCurrentDirKeeper {
 }  // namespace
 
 std::optional<QString> TQtFileDialogProvider::Execute(QWidget* owner, const TOpenDialog& dialog) {
-  const TCurrentDirKeeper keeper(dialog.Options.testFlag(TOpenOption::ofNoChangeDir));
+  const TCurrentDirKeeper keeper((dialog.Options & TOpenFlags::ofNoChangeDir) != 0);
   QFileDialog fileDialog(owner);
   ConfigureFileDialog(fileDialog, dialog);
   if (fileDialog.exec() != QDialog::Accepted) return std::nullopt;

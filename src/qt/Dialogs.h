@@ -3,7 +3,6 @@
 // window's tests can answer them without a person at the screen.
 #pragma once
 
-#include <QFlags>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -17,16 +16,6 @@ class QMessageBox;
 class QWidget;
 
 namespace popuran::gui {
-
-// The file-open dialog's options.
-enum class TOpenOption {
-  ofHideReadOnly = 0x1,   // no read-only check box
-  ofNoChangeDir = 0x2,    // the process's current folder is the same after the dialog
-  ofPathMustExist = 0x4,  // only a folder that exists is accepted
-  ofFileMustExist = 0x8,  // only a file that exists is accepted
-};
-Q_DECLARE_FLAGS(TOpenOptions, TOpenOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
 
 class TOpenDialog;
 
@@ -48,7 +37,7 @@ class TOpenDialog {
   QString Filter;
   // The name the dialog opens with; after a confirmed Execute, the chosen file's full path.
   QString FileName;
-  TOpenOptions Options;
+  std::uint32_t Options;  // TOpenFlags, as the window's description gives them
 
   // Shows the dialog over owner. True when the user confirmed a file.
   bool Execute(QWidget* owner);

@@ -9,10 +9,10 @@
 namespace popuran::win32 {
 
 // The window's description gives the options as the OFN_ flags' values.
-static_assert(TOpenFlags::ofHideReadOnly == ofHideReadOnly &&
-              TOpenFlags::ofNoChangeDir == ofNoChangeDir &&
-              TOpenFlags::ofPathMustExist == ofPathMustExist &&
-              TOpenFlags::ofFileMustExist == ofFileMustExist);
+static_assert(TOpenFlags::ofHideReadOnly == OFN_HIDEREADONLY &&
+              TOpenFlags::ofNoChangeDir == OFN_NOCHANGEDIR &&
+              TOpenFlags::ofPathMustExist == OFN_PATHMUSTEXIST &&
+              TOpenFlags::ofFileMustExist == OFN_FILEMUSTEXIST);
 
 namespace {
 // Room for a long path (the system's longest) and its NUL.

@@ -11,14 +11,6 @@
 
 namespace popuran::win32 {
 
-// The file-open dialog's options, with the values of the OFN_ flags they stand for.
-enum TOpenOption : DWORD {
-  ofHideReadOnly = OFN_HIDEREADONLY,    // no read-only check box
-  ofNoChangeDir = OFN_NOCHANGEDIR,      // the current folder is the same after the dialog
-  ofPathMustExist = OFN_PATHMUSTEXIST,  // only a folder that exists is accepted
-  ofFileMustExist = OFN_FILEMUSTEXIST,  // only a file that exists is accepted
-};
-
 // Shows a prepared OPENFILENAMEW; true when the user confirmed a file (GetOpenFileNameW).
 using TOpenFileFunction = std::function<bool(OPENFILENAMEW&)>;
 

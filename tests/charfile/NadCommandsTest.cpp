@@ -8,6 +8,7 @@
 #include "charfile/NadFixtures.h"
 #include "cli/Commands.h"
 #include "imaging/AreaScaler.h"
+#include "pictures/PictureReader.h"
 #include "platform/Error.h"
 #include "support/TempDir.h"
 
@@ -92,8 +93,9 @@ TEST(NadCommand, RefusesPicturesItCannotUseAndWritesNothing) {
     // The error names the file, and a second line says what can be read.
     EXPECT_EQ(err.str().rfind(dir / "picture.bmp", 0), 0u) << c.name << ": " << err.str();
     EXPECT_NE(err.str().find(c.error), std::string::npos) << c.name << ": " << err.str();
-    EXPECT_NE(err.str().find(std::string("\n") + cli::kAcceptedPicturesText + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        err.str().find(std::string("\n") + cli::kAcceptedPicturesHead + kPictureKindsInFull + "\n"),
+        std::string::npos)
         << c.name << ": " << err.str();
     EXPECT_FALSE(std::filesystem::exists(dir / "out.nad")) << c.name;
   }

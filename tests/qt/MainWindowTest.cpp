@@ -108,7 +108,7 @@ struct TDialogRequest {
   QWidget* owner;
   QString fileName;
   QString filter;
-  TOpenOptions options;
+  std::uint32_t options;
 };
 
 // What the file dialog was asked, and the files to choose (nothing: cancel). An empty script
@@ -163,8 +163,8 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-const TOpenOptions kAllOpenOptions = TOpenOption::ofHideReadOnly | TOpenOption::ofNoChangeDir |
-                                     TOpenOption::ofPathMustExist | TOpenOption::ofFileMustExist;
+const std::uint32_t kAllOpenOptions = TOpenFlags::ofHideReadOnly | TOpenFlags::ofNoChangeDir |
+                                      TOpenFlags::ofPathMustExist | TOpenFlags::ofFileMustExist;
 
 // How a run's files are laid out before the click.
 enum TRunSetup {
