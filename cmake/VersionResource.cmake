@@ -5,10 +5,10 @@ if(WIN32)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(POPURAN_WINDOWS_ICON ${PROJECT_BINARY_DIR}/icons/popuran.ico)
   add_custom_command(OUTPUT ${POPURAN_WINDOWS_ICON}
-                     COMMAND Python3::Interpreter -B ${PROJECT_SOURCE_DIR}/scripts/make-ico.py
+                     COMMAND Python3::Interpreter -B ${PROJECT_SOURCE_DIR}/cmake/scripts/make-ico.py
                              ${PROJECT_SOURCE_DIR}/src/qt/popuran.xpm ${POPURAN_WINDOWS_ICON}
-                     DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-ico.py
-                             ${PROJECT_SOURCE_DIR}/scripts/xpm.py ${PROJECT_SOURCE_DIR}/src/qt/popuran.xpm
+                     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/scripts/make-ico.py
+                             ${PROJECT_SOURCE_DIR}/cmake/scripts/xpm.py ${PROJECT_SOURCE_DIR}/src/qt/popuran.xpm
                      VERBATIM)
   add_custom_target(popuran-windows-icon DEPENDS ${POPURAN_WINDOWS_ICON})
 endif()

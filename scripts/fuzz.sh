@@ -7,7 +7,7 @@
 # BUILD_DIR defaults to build/fuzz. Every run starts from the seeds, the committed corpus
 # fuzz/corpus/<target> and what earlier runs found: corpora grow in BUILD_DIR/corpus/<target>,
 # so a later run goes on from there; crashing inputs land in BUILD_DIR/findings/<target>/.
-# scripts/fuzz-minimise.sh folds a grown corpus back into fuzz/corpus. Extra libFuzzer options
+# fuzz/fuzz-minimise.sh folds a grown corpus back into fuzz/corpus. Extra libFuzzer options
 # can be given in FUZZ_OPTIONS, e.g.
 #   FUZZ_OPTIONS="-jobs=2 -workers=2" scripts/fuzz.sh 300
 # The exit status is non-zero when any target found something.

@@ -4,9 +4,9 @@
 #
 # - the .deb: lintian finds nothing beyond what the README's "Install" section justifies; it
 #   installs with apt-get together with what it depends on; the installed programs pass
-#   scripts/install-check.sh (layout, versions, manual pages, desktop entry, metainfo, a
+#   tests/install/install-check.sh (layout, versions, manual pages, desktop entry, metainfo, a
 #   conversion that keeps its intermediate files in the cache folder) and the installed window
-#   passes scripts/window-check.sh, bare and framed by a window manager in Japanese; then the
+#   passes tests/qt/window-check.sh, bare and framed by a window manager in Japanese; then the
 #   package is removed again and takes its files with it;
 # - the zip: unpacked into a folder with a Japanese name, it holds the two programs and their
 #   documents (the Windows readme in UTF-8 with CRLF line ends), and popuran-cli.exe answers
@@ -46,9 +46,9 @@ remove() {
 }
 trap remove EXIT
 dpkg -L popuran >"$out/installed-files.txt"
-bash scripts/install-check.sh /usr "$version"
-bash scripts/window-check.sh /usr/bin/popuran "$out/window"
-bash scripts/window-check.sh --window-manager --lang ja_JP.UTF-8 /usr/bin/popuran "$out/window-desktop"
+bash tests/install/install-check.sh /usr "$version"
+bash tests/qt/window-check.sh /usr/bin/popuran "$out/window"
+bash tests/qt/window-check.sh --window-manager --lang ja_JP.UTF-8 /usr/bin/popuran "$out/window-desktop"
 
 apt-get remove -y popuran >"$out/apt-remove.log" 2>&1 || { cat "$out/apt-remove.log"; exit 1; }
 installed=false

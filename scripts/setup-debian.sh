@@ -13,6 +13,7 @@ packages=(
   xvfb x11-utils xdotool imagemagick           # the real-window check and its screenshot
   fluxbox                                      # a window manager that frames it in that check
   clang-14 libclang-rt-14-dev                  # the fuzz targets
+  valgrind                                     # instruction counts of the measurements
   hyperfine                                    # whole-process timing
   g++-mingw-w64-x86-64-posix mingw-w64-tools   # the Windows cross build
   wine wine64 locales                          # running the Windows build's tests

@@ -167,4 +167,4 @@ kill "$window_pid" 2>/dev/null || true
 echo "windows-test: screenshot in $shot"
 
 # --- the window at 96 and 192 DPI -------------------------------------------------------------
-bash scripts/windows-dpi-check.sh "$build"
+bash tests/win32/windows-dpi-check.sh "$build"

@@ -1,6 +1,6 @@
 // The pictures of tests/data/pictures, read on every build: PNG and JPEG go through libpng and
 // libjpeg on Linux and through the system's own codecs on Windows, and a PNG must give the same
-// RGBA bytes on both. scripts/make-picture-fixtures.py wrote the pictures and worked out the
+// RGBA bytes on both. tests/pictures/make-picture-fixtures.py wrote the pictures and worked out the
 // PNG and bitmap digests from the samples it put in (not from any decoder), so the table holds
 // what is right, not merely what one build happens to give.
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@ It also works out, independently of any decoder, the 8-bit RGBA pixels the reade
 bits, tRNS keys compared at the file's own depth) and prints the test's table of their SHA-256
 digests.
 
-Run it only to change the pictures:  python3 scripts/make-picture-fixtures.py
+Run it only to change the pictures:  python3 tests/pictures/make-picture-fixtures.py
 """
 import hashlib
 import struct
@@ -21,7 +21,7 @@ import tempfile
 import zlib
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
+ROOT = Path(__file__).resolve().parent.parent.parent
 OUT = ROOT / "tests" / "data" / "pictures"
 
 GRAY, RGB, PALETTE, GRAY_ALPHA, RGBA = 0, 2, 3, 4, 6

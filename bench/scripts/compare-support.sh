@@ -2,8 +2,8 @@
 # `runs` and `warmup` defaults. Sets root, build, cli, imagemagick and work (see the scripts'
 # Environment notes), installs hyperfine and ImageMagick when missing (as root), and builds
 # popuran-cli and the further targets named in compare_targets in build/bench, the same Release
-# build as scripts/bench.sh.
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# build as bench/scripts/bench.sh.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$root/build/bench
 imagemagick=/usr/bin/convert
 script_name=$(basename "$0")

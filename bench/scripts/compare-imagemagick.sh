@@ -13,7 +13,7 @@ set -euo pipefail
 runs=${RUNS:-30}
 warmup=${WARMUP:-3}
 compare_targets=(popuran-decode-entries)
-# shellcheck source=scripts/compare-support.sh
+# shellcheck source=bench/scripts/compare-support.sh
 source "$(dirname "$0")/compare-support.sh"
 
 # Inputs: the demo archive and its stand-in companion, and the four pictures as the decoder

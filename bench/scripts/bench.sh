@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds popuran's benchmarks in a Release build (build/bench) and runs every one of them ten
 # times, printing the median of each. Extra arguments go to every benchmark program, e.g.
-#   scripts/bench.sh --benchmark_filter=Quantize
+#   bench/scripts/bench.sh --benchmark_filter=Quantize
 # The full output of each program is kept in build/bench/results/. Benchmarks that write files
 # do so under TMPDIR (default /tmp), with the same synced writes as a real run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=build/bench
 jobs=${JOBS:-$(nproc)}
 

@@ -7,7 +7,7 @@
 # Environment: ROUNDS (default 40) rounds of RUNS (default 3) runs of each command; CLI, the
 # popuran-cli to time (default: a Release build in build/bench).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${ROUNDS:-40}
 runs=${RUNS:-3}
 command -v hyperfine >/dev/null || { echo "compare-disk-memory.sh: please install hyperfine" >&2; exit 1; }

@@ -14,7 +14,7 @@ set -euo pipefail
 runs=${RUNS:-20}
 warmup=${WARMUP:-2}
 compare_targets=()
-# shellcheck source=scripts/compare-support.sh
+# shellcheck source=bench/scripts/compare-support.sh
 source "$(dirname "$0")/compare-support.sh"
 
 # Four figures on transparent 1000 x 1000 canvases, each in another place and of another size,

@@ -42,7 +42,7 @@ rm -f "$out_dir"/window-check*.png
 
 readonly screen_width=1024 screen_height=768
 # The titles are the program's own texts, read from where they are defined.
-messages=$(dirname "$0")/../src/app/Messages.h
+messages=$(dirname "$0")/../../src/app/Messages.h
 text_of() { sed -n "/$1 =/{:a;/;/!{N;ba};p}" "$messages" | grep -o '"[^"]*"' | tr -d '"\n'; }
 title=$(text_of kApplicationTitle)
 caption=$(text_of kMessageCaption)

@@ -7,7 +7,7 @@
 # slow-unit-*) are kept whatever they cover: they are the regression tests of their faults; so
 # are hand-made seeds (seed-*), which show each kind of input the target takes.
 #
-#   scripts/fuzz.sh 300 && scripts/fuzz-minimise.sh [BUILD_DIR [TARGET...]]
+#   scripts/fuzz.sh 300 && fuzz/fuzz-minimise.sh [BUILD_DIR [TARGET...]]
 #
 # BUILD_DIR defaults to build/fuzz and must hold the targets and seeds of a scripts/fuzz.sh run;
 # the targets default to all of them.

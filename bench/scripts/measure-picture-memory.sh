@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Peak resident memory of popuran-cli nad and set on 8000 x 6000 PNG pictures, one with a
 # transparent background and one on white (which keeps a bit per pixel for the background's
-# flood), measured with /usr/bin/time -v. Builds in build/bench, as scripts/bench.sh does
-# (scripts/compare-support.sh).
+# flood), measured with /usr/bin/time -v. Builds in build/bench, as bench/scripts/bench.sh does
+# (bench/scripts/compare-support.sh).
 #
 # Environment: WORK, a folder to work in (default: a new one under TMPDIR, removed afterwards).
 set -euo pipefail
 [ -x /usr/bin/time ] || { echo "measure-picture-memory.sh: please install time" >&2; exit 1; }
 compare_targets=()
 # The Release build and the work folder of the comparisons.
-# shellcheck source=scripts/compare-support.sh
+# shellcheck source=bench/scripts/compare-support.sh
 source "$(dirname "$0")/compare-support.sh"
 
-python3 "$root/scripts/make-large-png.py" 8000 6000 "$work/transparent.png"
-python3 "$root/scripts/make-large-png.py" 8000 6000 "$work/white.png" opaque
+python3 "$root/bench/scripts/make-large-png.py" 8000 6000 "$work/transparent.png"
+python3 "$root/bench/scripts/make-large-png.py" 8000 6000 "$work/white.png" opaque
 peak() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
 }
