@@ -10,6 +10,41 @@ namespace {
 
 // The description both windows are built from: a fault here shows in both at once, so its
 // invariants are checked where it is written.
+// The window as the original shows it: its place, text and font for every control. The window
+// tests of both front ends check their controls against the description, so these numbers stand
+// here once.
+TEST(Form1Description, HoldsTheOriginalWindowsControls) {
+  struct TExpected {
+    const char* name;
+    TControlPlace place;
+    const char* text;
+    std::int32_t fontHeight;
+    bool bold;
+  };
+  const TExpected expected[] = {
+      {"Label1", {8, 8, 369, 17}, "ToHeart2 データファイルのあるパス", 17, false},
+      {"Label2", {8, 64, 369, 17}, "窓辺のこびと実行ファイルのあるパス", 17, false},
+      {"edSrc", {8, 32, 457, 25}, "", 17, false},
+      {"btSrc", {472, 32, 33, 25}, "...", 15, false},
+      {"edDst", {8, 88, 457, 25}, "C:\\Program FIles\\Kobitone\\Kobitone.exe", 17, false},
+      {"btDst", {472, 88, 33, 25}, "...", 15, false},
+      {"btExec", {200, 128, 113, 33}, "実　　行", 18, true},
+  };
+  EXPECT_EQ(kForm1.ClientWidth, 514);
+  EXPECT_EQ(kForm1.ClientHeight, 168);
+  ASSERT_EQ(kForm1.Controls.size(), std::size(expected));
+  for (const TExpected& e : expected) {
+    const TControlDescription& c = kForm1.Controls[FormControlIndex(e.name)];
+    EXPECT_EQ(std::string(c.Name), e.name);
+    EXPECT_TRUE(c.Place.Left == e.place.Left && c.Place.Top == e.place.Top &&
+                c.Place.Width == e.place.Width && c.Place.Height == e.place.Height)
+        << e.name;
+    EXPECT_EQ(std::string(c.Text), e.text) << e.name;
+    EXPECT_EQ(c.FontHeight, e.fontHeight) << e.name;
+    EXPECT_EQ(c.Bold, e.bold) << e.name;
+  }
+}
+
 TEST(Form1Description, ControlsFitTheClientAreaAndFocusAndClicksAreConsistent) {
   std::set<std::string> names;
   std::set<std::int32_t> tabOrders;

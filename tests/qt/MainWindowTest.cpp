@@ -220,16 +220,12 @@ void TMainWindowTest::controls_data() {
   QTest::addColumn<int>("pixelSize");
   QTest::addColumn<bool>("bold");
 
-  QTest::newRow("Label1") << "Label1" << QRect(8, 8, 369, 17)
-                          << Utf8("ToHeart2 データファイルのあるパス") << 17 << false;
-  QTest::newRow("Label2") << "Label2" << QRect(8, 64, 369, 17)
-                          << Utf8("窓辺のこびと実行ファイルのあるパス") << 17 << false;
-  QTest::newRow("edSrc") << "edSrc" << QRect(8, 32, 457, 25) << QString() << 17 << false;
-  QTest::newRow("btSrc") << "btSrc" << QRect(472, 32, 33, 25) << "..." << 15 << false;
-  QTest::newRow("edDst") << "edDst" << QRect(8, 88, 457, 25)
-                         << "C:\\Program FIles\\Kobitone\\Kobitone.exe" << 17 << false;
-  QTest::newRow("btDst") << "btDst" << QRect(472, 88, 33, 25) << "..." << 15 << false;
-  QTest::newRow("btExec") << "btExec" << QRect(200, 128, 113, 33) << Utf8("実　　行") << 18 << true;
+  // Every control as the window's description gives it.
+  for (const TControlDescription& c : kForm1.Controls) {
+    QTest::newRow(c.Name) << QString::fromUtf8(c.Name)
+                          << QRect(c.Place.Left, c.Place.Top, c.Place.Width, c.Place.Height)
+                          << QString::fromUtf8(c.Text) << int(c.FontHeight) << c.Bold;
+  }
 }
 
 void TMainWindowTest::controls() {
@@ -258,9 +254,10 @@ void TMainWindowTest::controls() {
 void TMainWindowTest::window() {
   TForm1 form(QDir::tempPath().toStdString());
   QCOMPARE(form.windowTitle(), Utf8("ぽぷらん - キャラクタ画像作成ツール for 窓辺のこびと"));
-  QCOMPARE(form.size(), QSize(514, 168));
-  QCOMPARE(form.minimumSize(), QSize(514, 168));
-  QCOMPARE(form.maximumSize(), QSize(514, 168));
+  const QSize client(kForm1.ClientWidth, kForm1.ClientHeight);
+  QCOMPARE(form.size(), client);
+  QCOMPARE(form.minimumSize(), client);
+  QCOMPARE(form.maximumSize(), client);
   QVERIFY(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   QVERIFY(form.windowFlags().testFlag(Qt::WindowSystemMenuHint));
   QVERIFY(!form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

@@ -97,8 +97,8 @@ TEST_F(MainWindowTest, WindowAndControlsStandWhereTheFormSaysWithTheirFonts) {
   EXPECT_EQ(WindowText(window), kApplicationTitle);
   RECT client;
   ::GetClientRect(window, &client);
-  EXPECT_EQ(client.right, 514);
-  EXPECT_EQ(client.bottom, 168);
+  EXPECT_EQ(client.right, kForm1.ClientWidth);
+  EXPECT_EQ(client.bottom, kForm1.ClientHeight);
   const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MAXIMIZEBOX);
@@ -113,63 +113,42 @@ TEST_F(MainWindowTest, WindowAndControlsStandWhereTheFormSaysWithTheirFonts) {
   EXPECT_EQ(outer.left, centred.x);
   EXPECT_EQ(outer.top, centred.y);
 
-  const struct {
-    HWND control;
-    const wchar_t* className;
-    RECT place;  // left, top, right, bottom
-    const char* text;
-    LONG fontHeight;
-    bool bold;
-    bool tabStop;
-  } controls[] = {
-      {form->Label1,
-       L"Static",
-       {8, 8, 377, 25},
-       "ToHeart2 データファイルのあるパス",
-       17,
-       false,
-       false},
-      {form->Label2,
-       L"Static",
-       {8, 64, 377, 81},
-       "窓辺のこびと実行ファイルのあるパス",
-       17,
-       false,
-       false},
-      {form->edSrc, L"Edit", {8, 32, 465, 57}, "", 17, false, true},
-      {form->btSrc, L"Button", {472, 32, 505, 57}, "...", 15, false, true},
-      {form->edDst,
-       L"Edit",
-       {8, 88, 465, 113},
-       "C:\\Program FIles\\Kobitone\\Kobitone.exe",
-       17,
-       false,
-       true},
-      {form->btDst, L"Button", {472, 88, 505, 113}, "...", 15, false, true},
-      {form->btExec, L"Button", {200, 128, 313, 161}, "実　　行", 18, true, true},
-  };
-  for (const auto& c : controls) {
-    ASSERT_NE(c.control, nullptr) << c.text;
-    EXPECT_EQ(_wcsicmp(ClassOf(c.control).c_str(), c.className), 0) << c.text;
-    const RECT place = ClientPlace(c.control);
-    EXPECT_EQ(place.left, c.place.left) << c.text;
-    EXPECT_EQ(place.top, c.place.top) << c.text;
-    EXPECT_EQ(place.right, c.place.right) << c.text;
-    EXPECT_EQ(place.bottom, c.place.bottom) << c.text;
-    EXPECT_EQ(WindowText(c.control), c.text);
-    const LOGFONTW font = FontOf(c.control);
+  // Every control as the window's description gives it, found by its identifier.
+  const wchar_t* const classNames[] = {L"Static", L"Edit", L"Button"};
+  for (std::size_t i = 0; i < kForm1.Controls.size(); ++i) {
+    const TControlDescription& c = kForm1.Controls[i];
+    const HWND control = ::GetDlgItem(window, kFirstControlId + static_cast<int>(i));
+    ASSERT_NE(control, nullptr) << c.Name;
+    const wchar_t* className = classNames[static_cast<int>(c.Kind)];
+    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), className), 0) << c.Name;
+    const RECT place = ClientPlace(control);
+    EXPECT_EQ(place.left, c.Place.Left) << c.Name;
+    EXPECT_EQ(place.top, c.Place.Top) << c.Name;
+    EXPECT_EQ(place.right, c.Place.Left + c.Place.Width) << c.Name;
+    EXPECT_EQ(place.bottom, c.Place.Top + c.Place.Height) << c.Name;
+    EXPECT_EQ(WindowText(control), c.Text);
+    const LOGFONTW font = FontOf(control);
     // A negative height: the character height without the internal leading.
-    EXPECT_EQ(font.lfHeight, -c.fontHeight) << c.text;
-    EXPECT_EQ(font.lfWeight >= FW_BOLD, c.bold) << c.text;
-    EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET) << c.text;
-    EXPECT_EQ(WideToUtf8(font.lfFaceName), "ＭＳ Ｐゴシック") << c.text;
-    const auto controlStyle = static_cast<DWORD>(::GetWindowLongPtrW(c.control, GWL_STYLE));
-    EXPECT_EQ((controlStyle & WS_TABSTOP) != 0, c.tabStop) << c.text;
+    EXPECT_EQ(font.lfHeight, -c.FontHeight) << c.Name;
+    EXPECT_EQ(font.lfWeight >= FW_BOLD, c.Bold) << c.Name;
+    EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET) << c.Name;
+    EXPECT_EQ(WideToUtf8(font.lfFaceName), "ＭＳ Ｐゴシック") << c.Name;
+    const auto controlStyle = static_cast<DWORD>(::GetWindowLongPtrW(control, GWL_STYLE));
+    EXPECT_EQ((controlStyle & WS_TABSTOP) != 0, c.TabOrder >= 0) << c.Name;
     // Neither a default nor a cancel button.
-    if (c.className == std::wstring(L"Button")) {
-      EXPECT_EQ(controlStyle & 0x0F, static_cast<DWORD>(BS_PUSHBUTTON)) << c.text;
+    if (c.Kind == TControlKind::Button) {
+      EXPECT_EQ(controlStyle & 0x0F, static_cast<DWORD>(BS_PUSHBUTTON)) << c.Name;
     }
   }
+  // The members name the same controls.
+  const auto item = [window](const char* name) {
+    return ::GetDlgItem(window, kFirstControlId + static_cast<int>(FormControlIndex(name)));
+  };
+  EXPECT_EQ(form->Label1, item("Label1"));
+  EXPECT_EQ(form->edSrc, item("edSrc"));
+  EXPECT_EQ(form->btSrc, item("btSrc"));
+  EXPECT_EQ(form->edDst, item("edDst"));
+  EXPECT_EQ(form->btExec, item("btExec"));
 }
 
 SIZE ClientSize(HWND window) {
