@@ -2,16 +2,17 @@
 // of them or none.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "charfile/NadFile.h"
 #include "cli/Commands.h"
-#include "support/BmpFiles.h"
 #include "imaging/Keying.h"
+#include "support/BmpFiles.h"
+#include "support/Sha256.h"
 #include "support/TempDir.h"
 
 namespace popuran {
@@ -57,15 +58,31 @@ struct TSetFolder {
 
 const char* const kNames[] = {"001.BMP", "002.BMP", "003.BMP", "000.NAD"};
 
+// The four files of each setting, pinned by their digests: the figure framed and keyed as the
+// keying's own tests describe, and written as the bitmap and character file writers' tests
+// describe. A change here is a change of what users get.
 TEST(SetCommand, WritesThePicturesAndTheCharacterFileOfTheKeyedPictures) {
   struct TCase {
     std::vector<std::string> options;
-    TKeying keying;
+    std::array<const char*, 4> digests;  // of 001.BMP, 002.BMP, 003.BMP, 000.NAD
   };
   const TCase cases[] = {
-      {{}, TKeying{}},
-      {{"--centre-crop"}, TKeying{0, TFraming::CentreSquare}},
-      {{"--tolerance", "12"}, TKeying{12, TFraming::Figure}},
+      {{},
+       {"45e7807bbeece9778dcb12673fa68f034e137ed92ddbf3743e3a6806009623f1",
+        "1a3e390b8ccd391327e194c661324197fc029761dfaf5941f172bbbf459e47cb",
+        "e7516fb7d6ab08b109091e0bd6bc708eb48f1f6c673a930bf9a7c1bb05f4d0fa",
+        "e156d46a323b843be8fe79405f86a125e7d6a643d6609dfa5054bd1b3119d62a"}},
+      {{"--centre-crop"},
+       {"b6672d6cf2254cef5d9611512dbd55645aa0f22edf372a2224b2e9e6139595b3",
+        "06edab37daed4ac519f8fa3ecbd4f1d91a44ff3703f175b28029fb774ccd7c1f",
+        "7d94095940af2a222742992780cd840d882b9cb38dd3017011d94b2bf762b8db",
+        "d627e4cdc5e991047991cf84c46d5887062c860407b88d490a362535f5e5d1b6"}},
+      // Pictures with transparent pixels key by them; the tolerance changes nothing.
+      {{"--tolerance", "12"},
+       {"45e7807bbeece9778dcb12673fa68f034e137ed92ddbf3743e3a6806009623f1",
+        "1a3e390b8ccd391327e194c661324197fc029761dfaf5941f172bbbf459e47cb",
+        "e7516fb7d6ab08b109091e0bd6bc708eb48f1f6c673a930bf9a7c1bb05f4d0fa",
+        "e156d46a323b843be8fe79405f86a125e7d6a643d6609dfa5054bd1b3119d62a"}},
   };
   for (const TCase& c : cases) {
     TSetFolder set;
@@ -73,16 +90,11 @@ TEST(SetCommand, WritesThePicturesAndTheCharacterFileOfTheKeyedPictures) {
     const std::string folder = set.dir / "companion/B";
     std::string err;
     ASSERT_EQ(set.Run(c.options, folder, &err), cli::kExitOk) << err;
-    TNadHeader header;
-    TNadTail tail;
-    SetUpNadHeader(header, tail);
-    for (std::size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(ReadBytes(folder + "/" + kNames[i]),
-                KeyPicture(set.pictures[i], 160, c.keying).SaveToBytes())
-          << kNames[i];
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::vector<std::uint8_t> bytes = ReadBytes(folder + "/" + kNames[i]);
+      EXPECT_EQ(bytes.size(), i < 3 ? 76854u : 41299u) << kNames[i];
+      EXPECT_EQ(test::Sha256Hex(bytes), c.digests[i]) << kNames[i];
     }
-    EXPECT_EQ(ReadBytes(folder + "/000.NAD"),
-              BuildNadImage(KeyPicture(set.pictures[3], 200, c.keying), header, tail));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
               4);
