@@ -69,7 +69,11 @@ timeout 600 wineboot -i >/dev/null 2>&1 || timeout 600 wineboot -u >/dev/null 2>
 timeout 120 wine regedit /s "$(winepath -w "$build/fonts.reg" 2>/dev/null)"
 
 # --- unit tests -------------------------------------------------------------------------------
-timeout 2400 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+# Now and then wine fails to start a test program at all (no output, a failure in a hundredth
+# of a second); such a test gets up to two more tries. A test that fails for a reason of its own
+# fails each time, and so fails here.
+timeout 2400 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 \
+  --repeat until-pass:3
 
 # --- the command line on Japanese paths, against the Linux build ------------------------------
 linux_cli=$root/build/release/src/cli/popuran-cli
