@@ -2,7 +2,8 @@
 # Cross-builds popuran for 64-bit Windows with mingw-w64 into build/windows and tests it under
 # wine: every unit test (ctest, through the toolchain's emulator), the command line's demo and
 # convert on Japanese folder names with outputs compared byte for byte to the Linux build's (the
-# demo's preview picture by its pixels), set and nad on PNG pictures likewise, and a screenshot of the native window on a virtual X display (build/windows/popuran-window.png).
+# demo's preview picture by its pixels), set and nad on PNG pictures likewise, and the native
+# window at 96 and 192 DPI, with a screenshot of each (tests/win32/windows-dpi-check.sh).
 #
 # Installs nothing. Needs: g++-mingw-w64-x86-64-posix, wine, wine64, xvfb, imagemagick, locales,
 # fonts-ipafont-gothic, libgtest-dev, cmake, ninja-build (and the Linux build's own packages
@@ -44,14 +45,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The window tests and the screenshot need a display: a virtual one on a free number.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [[ -s $display_file ]] && break; sleep 0.2; done
-[[ -s $display_file ]] || { echo "windows-test: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(tr -d '\n' <"$display_file")
-rm -f "$display_file"
+# The window tests need a display: a virtual one on a free number.
+# shellcheck source=tests/win32/virtual-display.sh
+source tests/win32/virtual-display.sh
+start_virtual_display 1024x768 windows-test
 
 # One wine server for every test (starting one per program is slow), then the prefix.
 mkdir -p "$WINEPREFIX"
@@ -148,27 +145,6 @@ for picture in pose1 pose2 pose3 character; do
   cmp "$check/windows/$picture.nad" "$check/linux/$picture.nad"
 done
 echo "windows-test: set and nad on PNG pictures match the Linux build byte for byte"
-
-# --- a picture of the window ------------------------------------------------------------------
-# Wine's own desktop draws the frame and caption (a bare X server has no window manager). The
-# window stands inside that desktop, so it shows as the picture gaining colours.
-shot=$build/popuran-window.png
-rm -f "$shot"
-(cd "$build" && exec timeout 120 wine explorer /desktop=popuran,800x600 src/win32/popuran.exe \
-  >/dev/null 2>&1) &
-window_pid=$!
-colours=0
-for _ in $(seq 60); do
-  sleep 1
-  import -window root -crop 800x600+0+0 +repage "$shot" 2>/dev/null || continue
-  colours=$(identify -format %k "$shot")
-  [[ $colours -gt 8 ]] && break
-done
-sleep 2  # let the text and the caret settle
-import -window root -crop 800x600+0+0 +repage "$shot"
-kill "$window_pid" 2>/dev/null || true
-[[ $colours -gt 8 ]] || { echo "windows-test: the window did not show" >&2; exit 1; }
-echo "windows-test: screenshot in $shot"
 
 # --- the window at 96 and 192 DPI -------------------------------------------------------------
 bash tests/win32/windows-dpi-check.sh "$build"

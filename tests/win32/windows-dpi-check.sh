@@ -36,13 +36,9 @@ finish() {
 }
 trap finish EXIT
 
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1800x1100x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [[ -s $display_file ]] && break; sleep 0.2; done
-[[ -s $display_file ]] || { echo "windows-dpi-check: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(tr -d '\n' <"$display_file")
-rm -f "$display_file"
+# shellcheck source=tests/win32/virtual-display.sh
+source "$(dirname "$0")/virtual-display.sh"
+start_virtual_display 1800x1100 windows-dpi-check
 
 # The size of the window program's main window on a bare X server, where wine makes an X window
 # of the client area alone (it leaves the frame to a window manager): "WIDTHxHEIGHT".
