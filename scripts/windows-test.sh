@@ -45,10 +45,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The window tests need a display: a virtual one on a free number.
+# The window tests need a display: a virtual one on a free number, large enough for the window
+# at 200 % (the DPI check below uses it too: wine's desktop stays on the display it started on).
 # shellcheck source=tests/win32/virtual-display.sh
 source tests/win32/virtual-display.sh
-start_virtual_display 1024x768 windows-test
+start_virtual_display 1800x1100 windows-test
 
 # One wine server for every test (starting one per program is slow), then the prefix.
 mkdir -p "$WINEPREFIX"

@@ -8,8 +8,8 @@
 # BUILD is the Windows cross build. scripts/windows-test.sh calls it with its wine prefix,
 # locale and wine server already set up (WINEPREFIX, LOCPATH, LANG exported). Wine takes its DPI
 # from the prefix's registry (HKCU\Control Panel\Desktop, LogPixels) when a program starts; the
-# value the prefix had is put back at the end. A virtual X display of its own is large enough
-# for the window at 200 %.
+# value the prefix had is put back at the end. The display must be large enough for the window
+# at 200 %.
 set -euo pipefail
 build=${1:?usage: windows-dpi-check.sh BUILD}
 window_exe=$build/src/win32/popuran.exe
@@ -36,9 +36,13 @@ finish() {
 }
 trap finish EXIT
 
-# shellcheck source=tests/win32/virtual-display.sh
-source "$(dirname "$0")/virtual-display.sh"
-start_virtual_display 1800x1100 windows-dpi-check
+# The caller's display when it has one: a wine server that is already running keeps its desktop
+# on the display it started on, and the window would open there. Otherwise one of our own.
+if [[ -z ${DISPLAY:-} ]]; then
+  # shellcheck source=tests/win32/virtual-display.sh
+  source "$(dirname "$0")/virtual-display.sh"
+  start_virtual_display 1800x1100 windows-dpi-check
+fi
 
 # The size of the window program's main window on a bare X server, where wine makes an X window
 # of the client area alone (it leaves the frame to a window manager): "WIDTHxHEIGHT".
