@@ -73,16 +73,32 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display number itself and writes it to the given descriptor.
-Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
+# Xvfb picks a free display number itself and writes it to the given descriptor. Two checks
+# that start at once (CTest runs them side by side) can race for the same number, and then the
+# one that lost may name a display it cannot be reached on; so the display is tried, and a new
+# server started when it does not answer.
+for attempt in 1 2 3; do
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
+    3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+  done
+  [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  answered=false
+  for _ in $(seq 50); do
+    if xprop -root >/dev/null 2>&1; then answered=true; break; fi
+    sleep 0.1
+  done
+  $answered && break
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  ((attempt < 3)) || fail "the display $DISPLAY does not answer: $(cat "$work/xvfb.log")"
 done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
 
 if $with_wm; then
   # A configuration of its own, made before its first start so that it keeps it: no toolbar, no

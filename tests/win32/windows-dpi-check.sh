@@ -19,11 +19,9 @@ done
 [[ -n ${WINEPREFIX:-} && -x $window_exe ]] ||
   { echo "windows-dpi-check: needs WINEPREFIX and $window_exe" >&2; exit 1; }
 
-desktop_key='HKCU\Control Panel\Desktop'
-# A new prefix has no such value: the query fails, and there is nothing to put back.
-previous_dpi=$({ wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
-  awk '$1 == "LogPixels" {print $3}')
 xvfb_pid=
+desktop_key='HKCU\Control Panel\Desktop'
+previous_dpi=
 pids=()
 finish() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -37,12 +35,17 @@ finish() {
 trap finish EXIT
 
 # The caller's display when it has one: a wine server that is already running keeps its desktop
-# on the display it started on, and the window would open there. Otherwise one of our own.
+# on the display it started on, and the window would open there. Otherwise one of our own,
+# started before the first wine program, for the same reason.
 if [[ -z ${DISPLAY:-} ]]; then
   # shellcheck source=tests/win32/virtual-display.sh
   source "$(dirname "$0")/virtual-display.sh"
   start_virtual_display 1800x1100 windows-dpi-check
 fi
+
+# A new prefix has no such value: the query fails, and there is nothing to put back.
+previous_dpi=$({ wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
+  awk '$1 == "LogPixels" {print $3}')
 
 # The size of the window program's main window on a bare X server, where wine makes an X window
 # of the client area alone (it leaves the frame to a window manager): "WIDTHxHEIGHT".
