@@ -2,7 +2,7 @@
 # Builds both packages (scripts/package.sh) and checks them as a user meets them, on Debian 12 as
 # root:
 #
-# - the .deb: lintian finds nothing beyond what the README's "Install" section justifies; it
+# - the .deb: lintian finds nothing beyond what packaging/README.md justifies; it
 #   installs with apt-get together with what it depends on; the installed programs pass
 #   tests/install/install-check.sh (layout, versions, manual pages, desktop entry, metainfo, a
 #   conversion that keeps its intermediate files in the cache folder) and the installed window
@@ -31,10 +31,10 @@ for package in "$deb" "$zip"; do
 done
 
 echo "== lintian"
-# The tags the README justifies, one per line after "lintian:"; none other may show.
-justified=$(sed -n 's/^- lintian: `\([a-z0-9-]*\)`.*/\1/p' README.md | paste -sd, -)
+# The tags packaging/README.md justifies, one per line after "lintian:"; none other may show.
+justified=$(sed -n 's/^- lintian: `\([a-z0-9-]*\)`.*/\1/p' packaging/README.md | paste -sd, -)
 lintian --info --display-info --fail-on error,warning,info ${justified:+--suppress-tags "$justified"} "$deb"
-echo "lintian: clean (justified in the README: ${justified:-none})"
+echo "lintian: clean (justified in packaging/README.md: ${justified:-none})"
 
 echo "== the Debian package, installed"
 export DEBIAN_FRONTEND=noninteractive
